@@ -1,0 +1,108 @@
+#include "Palette.hpp"
+
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kTable[256] = {
+    // 0..15: the sixteen basic colours
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+    // 16..31: greys
+    0x000000, 0x141414, 0x202020, 0x2C2C2C, 0x383838, 0x454545, 0x515151, 0x616161,
+    0x717171, 0x828282, 0x929292, 0xA2A2A2, 0xB6B6B6, 0xCBCBCB, 0xE3E3E3, 0xFFFFFF,
+    // 32..247: nine rings of 24
+    0x0000FF, 0x4100FF, 0x8000FF, 0xBE00FF, 0xFF00FF, 0xFF00BE, 0xFF007D, 0xFF0041,
+    0xFF0000, 0xFF4100, 0xFF7D00, 0xFFBE00, 0xFFFF00, 0xBEFF00, 0x7DFF00, 0x41FF00,
+    0x00FF00, 0x00FF41, 0x00FF7D, 0x00FFBE, 0x00FFFF, 0x00BEFF, 0x007DFF, 0x0041FF,
+    0x7D7DFF, 0x9E7DFF, 0xBE7DFF, 0xDF7DFF, 0xFF7DFF, 0xFF7DDF, 0xFF7DBE, 0xFF7D9E,
+    0xFF7D7D, 0xFF9E7D, 0xFFBE7D, 0xFFDF7D, 0xFFFF7D, 0xDFFF7D, 0xBEFF7D, 0x9EFF7D,
+    0x7DFF7D, 0x7DFF9E, 0x7DFFBE, 0x7DFFDF, 0x7DFFFF, 0x7DDFFF, 0x7DBEFF, 0x7D9EFF,
+    0xB6B6FF, 0xC7B6FF, 0xDBB6FF, 0xEBB6FF, 0xFFB6FF, 0xFFB6EB, 0xFFB6DB, 0xFFB6C7,
+    0xFFB6B6, 0xFFC7B6, 0xFFDBB6, 0xFFEBB6, 0xFFFFB6, 0xEBFFB6, 0xDBFFB6, 0xC7FFB6,
+    0xB6FFB6, 0xB6FFC7, 0xB6FFDB, 0xB6FFEB, 0xB6FFFF, 0xB6EBFF, 0xB6DBFF, 0xB6C7FF,
+    0x000071, 0x1C0071, 0x380071, 0x550071, 0x710071, 0x710055, 0x710038, 0x71001C,
+    0x710000, 0x711C00, 0x713800, 0x715500, 0x717100, 0x557100, 0x387100, 0x1C7100,
+    0x007100, 0x00711C, 0x007138, 0x007155, 0x007171, 0x005571, 0x003871, 0x001C71,
+    0x383871, 0x453871, 0x553871, 0x613871, 0x713871, 0x713861, 0x713855, 0x713845,
+    0x713838, 0x714538, 0x715538, 0x716138, 0x717138, 0x617138, 0x557138, 0x457138,
+    0x387138, 0x387145, 0x387155, 0x387161, 0x387171, 0x386171, 0x385571, 0x384571,
+    0x515171, 0x595171, 0x615171, 0x695171, 0x715171, 0x715169, 0x715161, 0x715159,
+    0x715151, 0x715951, 0x716151, 0x716951, 0x717151, 0x697151, 0x617151, 0x597151,
+    0x517151, 0x517159, 0x517161, 0x517169, 0x517171, 0x516971, 0x516171, 0x515971,
+    0x000041, 0x100041, 0x200041, 0x300041, 0x410041, 0x410030, 0x410020, 0x410010,
+    0x410000, 0x411000, 0x412000, 0x413000, 0x414100, 0x304100, 0x204100, 0x104100,
+    0x004100, 0x004110, 0x004120, 0x004130, 0x004141, 0x003041, 0x002041, 0x001041,
+    0x202041, 0x282041, 0x302041, 0x382041, 0x412041, 0x412038, 0x412030, 0x412028,
+    0x412020, 0x412820, 0x413020, 0x413820, 0x414120, 0x384120, 0x304120, 0x284120,
+    0x204120, 0x204128, 0x204130, 0x204138, 0x204141, 0x203841, 0x203041, 0x202841,
+    0x2C2C41, 0x302C41, 0x342C41, 0x3C2C41, 0x412C41, 0x412C3C, 0x412C34, 0x412C30,
+    0x412C2C, 0x41302C, 0x41342C, 0x413C2C, 0x41412C, 0x3C412C, 0x34412C, 0x30412C,
+    0x2C412C, 0x2C4130, 0x2C4134, 0x2C413C, 0x2C4141, 0x2C3C41, 0x2C3441, 0x2C3041,
+    // 248..255: black
+    0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000,
+};
+
+constexpr bool isMapped(int i) { return !(i == 0 || i == 31 || i >= 247); }
+
+constexpr Palette buildPalette() {
+    Palette p{};
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t c = kTable[i];
+        p[i] = PaletteEntry{Rgb{std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)}, isMapped(i)};
+    }
+    return p;
+}
+
+constexpr Palette kPalette = buildPalette();
+
+// 16 M entries of int16 would be 32 MiB; a sorted key table with binary search is
+// small but slower. A 2-level table keeps lookups O(1): the high 16 bits select a
+// 256-entry page, and only the few pages that hold palette colours exist.
+struct ReverseTable {
+    std::int16_t pageOf[65536];          // page number, or -1
+    std::int16_t pages[256][256];        // at most 245 distinct pages
+    ReverseTable() {
+        for (auto& p : pageOf) p = -1;
+        int used = 0;
+        for (int i = 0; i < 256; ++i) {
+            if (!isMapped(i)) continue;
+            const std::uint32_t key = kTable[i];
+            const std::uint32_t hi = key >> 8;
+            if (pageOf[hi] < 0) {
+                pageOf[hi] = std::int16_t(used);
+                for (auto& e : pages[used]) e = -1;
+                ++used;
+            }
+            pages[pageOf[hi]][key & 0xFF] = std::int16_t(i);
+        }
+    }
+};
+
+const ReverseTable& reverseTable() {
+    static const auto table = std::make_unique<ReverseTable>();
+    return *table;
+}
+
+}  // namespace
+
+const Palette& standardPalette() { return kPalette; }
+
+std::optional<Rgb> colorOfIndex(long index) {
+    if (index < 0 || index > 255 || !kPalette[index].mapped) return std::nullopt;
+    return kPalette[index].color;
+}
+
+std::int16_t indexOfColorKey(std::uint32_t key) {
+    const ReverseTable& t = reverseTable();
+    const std::int16_t page = t.pageOf[(key >> 8) & 0xFFFF];
+    return page < 0 ? std::int16_t(-1) : t.pages[page][key & 0xFF];
+}
+
+std::optional<std::uint8_t> indexOfColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::int16_t i = indexOfColorKey(std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b);
+    if (i < 0) return std::nullopt;
+    return std::uint8_t(i);
+}
+
+Rgb displayColor(std::uint8_t index) { return kPalette[index].color; }

@@ -1,0 +1,62 @@
+#include "RasterFile.hpp"
+
+#include "FileNames.hpp"
+
+int openRaster(RasterReader& r, const std::string& path, RasterDialect dialect) {
+    r.dialect = dialect;
+    r.error = 0;
+    return openScanner(r.scanner, resolveIgnoringCase(path));
+}
+
+int skipHeader(RasterReader& r) { return r.error = skipLine(r.scanner, r.dialect.lineEnd); }
+
+int readHeader(RasterReader& r, std::int32_t& width, std::int32_t& height) {
+    std::int64_t w = 0, h = 0;
+    width = height = 0;
+    if ((r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, w))) return r.error;
+    if ((r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, h))) return r.error;
+    width = std::int32_t(w);
+    height = std::int32_t(h);
+    return r.error = skipLine(r.scanner, r.dialect.lineEnd);
+}
+
+bool atEnd(RasterReader& r) {
+    int e = 0;
+    const bool end = skipBlanksToEnd(r.scanner, e);
+    if (e) r.error = e;
+    return end;
+}
+
+int readRecord(RasterReader& r, RasterRecord& record) {
+    std::int64_t v[3] = {0, 0, 0};
+    for (auto& f : v)
+        if ((r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, f))) return r.error;
+    record = RasterRecord{std::int32_t(v[0]), std::int32_t(v[1]), std::int32_t(v[2])};
+    return r.error = skipLine(r.scanner, r.dialect.lineEnd);
+}
+
+void closeRaster(RasterReader& r) { closeScanner(r.scanner); }
+
+int createRaster(RasterWriter& w, const std::string& path) {
+    return createText(w.out, path, WriteMode::ReplaceSafely);
+}
+
+int writeHeader(RasterWriter& w, std::int64_t width, std::int64_t height) {
+    writeInt(w.out, width);
+    writeChar(w.out, ' ');
+    writeInt(w.out, height);
+    return writeLineEnd(w.out);
+}
+
+int writeRecord(RasterWriter& w, std::int64_t x, std::int64_t y, std::int64_t index) {
+    writeInt(w.out, x);
+    writeChar(w.out, ' ');
+    writeInt(w.out, y);
+    writeChar(w.out, ' ');
+    writeInt(w.out, index);
+    return writeBytes(w.out, " \r\n", 3);
+}
+
+int closeRaster(RasterWriter& w) { return closeText(w.out); }
+
+void abandonRaster(RasterWriter& w) { abandonText(w.out); }

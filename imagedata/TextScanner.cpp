@@ -1,0 +1,151 @@
+#include "TextScanner.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+constexpr std::size_t kMaxNumberText = 32;
+
+// Makes at least `want` bytes available from pos unless the file ends first.
+// Returns 0 or kReadError.
+int fill(TextScanner& s, std::size_t want) {
+    if (s.len - s.pos >= want || s.physicalEnd) return 0;
+    if (s.pos > 0) {
+        std::memmove(s.buffer.get(), s.buffer.get() + s.pos, s.len - s.pos);
+        s.len -= s.pos;
+        s.pos = 0;
+    }
+    while (s.len < want && !s.physicalEnd) {
+        const ssize_t n = ::read(s.fd, s.buffer.get() + s.len, kScanBufferSize - s.len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return kReadError;
+        }
+        if (n == 0) s.physicalEnd = true;
+        s.len += std::size_t(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int openScanner(TextScanner& s, const std::string& path) {
+    closeScanner(s);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // A directory opens under Linux but is no file to read.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    adoptScanner(s, fd);
+    return 0;
+}
+
+void adoptScanner(TextScanner& s, int fd) {
+    s.fd = fd;
+    if (!s.buffer) s.buffer = std::make_unique<char[]>(kScanBufferSize);
+    s.pos = s.len = 0;
+    s.physicalEnd = false;
+}
+
+void closeScanner(TextScanner& s) {
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+    s.pos = s.len = 0;
+    s.physicalEnd = false;
+}
+
+bool scannerIsOpen(const TextScanner& s) { return s.fd >= 0; }
+
+bool scannerAtEnd(TextScanner& s, int& error) {
+    error = fill(s, 1);
+    if (error) return true;
+    return s.pos == s.len || s.buffer[s.pos] == kCtrlZ;
+}
+
+bool skipBlanksToEnd(TextScanner& s, int& error) {
+    for (;;) {
+        error = fill(s, 1);
+        if (error) return true;
+        if (s.pos == s.len) return true;
+        const char* b = s.buffer.get();
+        while (s.pos < s.len) {
+            const unsigned char c = static_cast<unsigned char>(b[s.pos]);
+            if (c == static_cast<unsigned char>(kCtrlZ)) return true;
+            if (c > 0x20) return false;
+            ++s.pos;
+        }
+    }
+}
+
+int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t& out) {
+    out = 0;
+    // Skip blanks and line ends; the end of data gives 0 without error.
+    for (;;) {
+        if (int e = fill(s, 1)) return e;
+        if (s.pos == s.len) return 0;
+        const unsigned char c = static_cast<unsigned char>(s.buffer[s.pos]);
+        if (c == static_cast<unsigned char>(kCtrlZ)) return 0;
+        if (c > 0x20) break;
+        ++s.pos;
+    }
+    if (int e = fill(s, kMaxNumberText)) return e;
+    const char* p = s.buffer.get() + s.pos;
+    std::size_t n = 0;
+    const std::size_t avail = s.len - s.pos;
+    while (n < avail && n < kMaxNumberText && static_cast<unsigned char>(p[n]) > 0x20) ++n;
+    s.pos += n;
+
+    std::size_t i = 0;
+    bool negative = false;
+    if (p[0] == '+' || p[0] == '-') {
+        negative = p[0] == '-';
+        i = 1;
+    }
+    if (i == n) return kFormatError;
+    // 32 digits can overflow 64 bits; stop accumulating once past any range we use.
+    constexpr std::int64_t kCap = std::int64_t(1) << 40;
+    std::int64_t v = 0;
+    for (; i < n; ++i) {
+        const unsigned d = static_cast<unsigned char>(p[i]) - '0';
+        if (d > 9) return kFormatError;
+        if (v < kCap) v = v * 10 + d;
+    }
+    if (negative) v = -v;
+    if (v < min || v > max) return kFormatError;
+    out = v;
+    return 0;
+}
+
+int skipLine(TextScanner& s, LineEnd kind) {
+    const char mark = kind == LineEnd::CR ? '\r' : '\n';
+    for (;;) {
+        if (int e = fill(s, 1)) return e;
+        if (s.pos == s.len) return 0;
+        const char* b = s.buffer.get();
+        const void* hit = std::memchr(b + s.pos, mark, s.len - s.pos);
+        const std::size_t span = hit ? std::size_t(static_cast<const char*>(hit) - (b + s.pos)) : s.len - s.pos;
+        const void* stop = std::memchr(b + s.pos, kCtrlZ, span);
+        if (stop) {
+            s.pos = std::size_t(static_cast<const char*>(stop) - b);
+            return 0;
+        }
+        if (!hit) {
+            s.pos = s.len;
+            continue;
+        }
+        s.pos = std::size_t(static_cast<const char*>(hit) - b) + 1;
+        if (kind == LineEnd::CR) {
+            if (int e = fill(s, 1)) return e;
+            if (s.pos < s.len && s.buffer[s.pos] == '\n') ++s.pos;
+        }
+        return 0;
+    }
+}

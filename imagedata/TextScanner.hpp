@@ -1,0 +1,49 @@
+#pragma once
+// Reading steps shared by every text reader of the package: numbers separated by
+// blanks, a line skip that ends at CR (paint program) or LF (pik2bmp), and the end
+// of data at the physical end or at a 0x1A byte. The file streams through one
+// large buffer; numbers are parsed in place.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum class LineEnd { CR, LF };
+
+// Result codes are the run time's I/O error codes: 0 success, 100 read error,
+// 106 a number that does not convert or does not fit.
+inline constexpr int kReadError = 100;
+inline constexpr int kFormatError = 106;
+
+struct TextScanner {
+    int fd = -1;
+    std::unique_ptr<char[]> buffer;
+    std::size_t pos = 0;
+    std::size_t len = 0;
+    bool physicalEnd = false;  // read() reported the end of the file
+};
+
+inline constexpr std::size_t kScanBufferSize = 1 << 18;
+
+// Opens path for reading; on failure returns the errno value, else 0.
+int openScanner(TextScanner& s, const std::string& path);
+// Adopts an open descriptor (used for standard input in tests and tools).
+void adoptScanner(TextScanner& s, int fd);
+void closeScanner(TextScanner& s);
+bool scannerIsOpen(const TextScanner& s);
+
+// True at the physical end of the file or when the next byte is 0x1A.
+bool scannerAtEnd(TextScanner& s, int& error);
+
+// Skips bytes <= 0x20 while they are not the end of data; returns the same as
+// scannerAtEnd afterwards. A raster file's blank tail is its end of data.
+bool skipBlanksToEnd(TextScanner& s, int& error);
+
+// Reads one number: skips bytes <= 0x20, then takes up to 32 bytes above 0x20 as
+// an optional sign and digits. The end of data before a number gives 0. A text
+// that does not convert, or a value outside min..max, is kFormatError.
+int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t& out);
+
+// Advances past the next line end of the given kind (CR then one LF directly
+// behind it, or LF), or to the end of data.
+int skipLine(TextScanner& s, LineEnd kind);

@@ -1,0 +1,38 @@
+#pragma once
+// The one narrow interface between the services and the outside world. The SDL
+// window (the real program) and the scripted headless device (tests) implement it.
+#include <cstdint>
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+struct Framebuffer {
+    std::uint8_t pixels[kScreenWidth * kScreenHeight];
+};
+
+struct MouseReading {
+    int x = 0;          // screen pixels, not yet clamped to the driver's limits
+    int y = 0;
+    unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+};
+
+struct Device {
+    virtual ~Device() = default;
+    // Graphics mode: false when there is no display to show the screen on.
+    virtual bool openDisplay() = 0;
+    virtual void closeDisplay() = 0;
+    virtual bool mousePresent() = 0;
+    // Position and buttons; a press that began and ended since the last read
+    // is reported as down.
+    virtual MouseReading readMouse() = 0;
+    virtual bool keyWaiting() = 0;
+    // The next key byte: a key without a character arrives as 0, then its scan code.
+    virtual int readKey() = 0;
+    // Shows the framebuffer as it stands and waits at least `ms` milliseconds and
+    // for the next tick of a steady clock, handling window events meanwhile.
+    virtual void wait(const Framebuffer& screen, unsigned ms) = 0;
+    // The window was closed or the process was asked to stop.
+    virtual bool quitRequested() = 0;
+    // Milliseconds of the wall clock, for seeding random numbers.
+    virtual std::uint64_t clockMillis() = 0;
+};

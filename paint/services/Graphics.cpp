@@ -1,0 +1,338 @@
+#include "Graphics.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "Fonts.hpp"
+#include "Runtime.hpp"
+
+namespace {
+
+struct GraphicsState {
+    bool ready = false;
+    int color = 15;
+    int fillColor = 15;
+    int font = kDefaultFont;
+    int textSize = 1;
+    Framebuffer screen{};
+    // Work space of FloodFill, allocated with the graphics mode so a fill never
+    // allocates: a mark per pixel and a stack of seeds.
+    std::unique_ptr<std::uint8_t[]> fillMarks;
+    std::unique_ptr<std::uint32_t[]> fillStack;
+};
+
+GraphicsState g;
+
+constexpr std::size_t kPixels = std::size_t(kScreenWidth) * kScreenHeight;
+constexpr std::size_t kFillStackSize = 2 * kPixels + 8;
+
+void requireGraphics() {
+    if (g.ready) return;
+    std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stdout);
+    std::fflush(stdout);
+    haltProgram(1);
+}
+
+inline bool onScreen(int x, int y) {
+    return unsigned(x) < unsigned(kScreenWidth) && unsigned(y) < unsigned(kScreenHeight);
+}
+
+inline void plot(int x, int y, std::uint8_t c) {
+    if (onScreen(x, y)) g.screen.pixels[y * kScreenWidth + x] = c;
+}
+
+void hline(int x1, int x2, int y, std::uint8_t c) {
+    if (y < 0 || y >= kScreenHeight) return;
+    if (x1 > x2) std::swap(x1, x2);
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, kScreenWidth - 1);
+    if (x1 > x2) return;
+    std::memset(&g.screen.pixels[y * kScreenWidth + x1], c, std::size_t(x2 - x1 + 1));
+}
+
+void fillRect(int left, int top, int right, int bottom, std::uint8_t c) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, kScreenHeight - 1);
+    for (int y = top; y <= bottom; ++y) hline(left, right, y, c);
+}
+
+void drawLine(int x1, int y1, int x2, int y2, std::uint8_t c) {
+    if (y1 == y2) return hline(x1, x2, y1, c);
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(x1, y1, c);
+        if (x1 == x2 && y1 == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void outline(int left, int top, int right, int bottom, std::uint8_t c) {
+    drawLine(left, top, right, top, c);
+    drawLine(right, top, right, bottom, c);
+    drawLine(right, bottom, left, bottom, c);
+    drawLine(left, bottom, left, top, c);
+}
+
+void circlePoints(int cx, int cy, int x, int y, std::uint8_t c) {
+    plot(cx + x, cy + y, c);
+    plot(cx - x, cy + y, c);
+    plot(cx + x, cy - y, c);
+    plot(cx - x, cy - y, c);
+    plot(cx + y, cy + x, c);
+    plot(cx - y, cy + x, c);
+    plot(cx + y, cy - x, c);
+    plot(cx - y, cy - x, c);
+}
+
+void drawCircle(int cx, int cy, int r, std::uint8_t c) {
+    if (r <= 0) return plot(cx, cy, c);
+    // Midpoint circle: the pixels nearest the true circle, one per step of the major axis.
+    int x = 0, y = r, d = 1 - r;
+    while (x <= y) {
+        circlePoints(cx, cy, x, y, c);
+        ++x;
+        if (d < 0) {
+            d += 2 * x + 1;
+        } else {
+            --y;
+            d += 2 * (x - y) + 1;
+        }
+    }
+}
+
+struct ImageHeader {
+    std::uint16_t width;
+    std::uint16_t height;
+};
+
+}  // namespace
+
+int InstallUserDriver(std::string_view) { return 0; }
+
+void InitGraph(int, int, std::string_view) {
+    g.color = 15;
+    g.fillColor = 15;
+    g.font = kDefaultFont;
+    g.textSize = 1;
+    std::memset(g.screen.pixels, 0, sizeof g.screen.pixels);
+    g.ready = device().openDisplay();
+    if (g.ready) {
+        g.fillMarks = std::make_unique<std::uint8_t[]>(kPixels);
+        g.fillStack = std::make_unique<std::uint32_t[]>(kFillStackSize);
+    }
+}
+
+void CloseGraph() {
+    if (!g.ready) return;
+    device().closeDisplay();
+    g.ready = false;
+    g.fillMarks.reset();
+    g.fillStack.reset();
+}
+
+bool graphicsReady() { return g.ready; }
+
+void ClearDevice() {
+    requireGraphics();
+    std::memset(g.screen.pixels, 0, sizeof g.screen.pixels);
+}
+
+void SetColor(int color) {
+    requireGraphics();
+    g.color = color & 0xFF;
+}
+
+int GetColor() {
+    requireGraphics();
+    return g.color;
+}
+
+void SetFillStyle(int, int color) {
+    requireGraphics();
+    g.fillColor = color & 0xFF;
+}
+
+void Bar(int left, int top, int right, int bottom) {
+    requireGraphics();
+    fillRect(left, top, right, bottom, std::uint8_t(g.fillColor));
+}
+
+void Bar3D(int left, int top, int right, int bottom, int, bool) {
+    requireGraphics();
+    fillRect(left, top, right, bottom, std::uint8_t(g.fillColor));
+    outline(left, top, right, bottom, std::uint8_t(g.color));
+}
+
+void Rectangle(int left, int top, int right, int bottom) {
+    requireGraphics();
+    outline(left, top, right, bottom, std::uint8_t(g.color));
+}
+
+void Line(int x1, int y1, int x2, int y2) {
+    requireGraphics();
+    drawLine(x1, y1, x2, y2, std::uint8_t(g.color));
+}
+
+void Circle(int x, int y, int radius) {
+    requireGraphics();
+    drawCircle(x, y, radius, std::uint8_t(g.color));
+}
+
+void PieSlice(int cx, int cy, int, int, int r) {
+    requireGraphics();
+    // Only full discs are used: fill every pixel within the circle, then outline it.
+    if (r < 0) r = -r;
+    const long limit = long(r) * r + r;
+    for (int dy = -r; dy <= r; ++dy) {
+        int dx = r;
+        while (dx > 0 && long(dx) * dx + long(dy) * dy > limit) --dx;
+        hline(cx - dx, cx + dx, cy + dy, std::uint8_t(g.fillColor));
+    }
+    drawCircle(cx, cy, r, std::uint8_t(g.color));
+}
+
+void FloodFill(int x, int y, int border) {
+    requireGraphics();
+    const std::uint8_t b = std::uint8_t(border & 0xFF);
+    const std::uint8_t fill = std::uint8_t(g.fillColor);
+    std::uint8_t* px = g.screen.pixels;
+    if (!onScreen(x, y) || px[y * kScreenWidth + x] == b) return;
+    // Four-connected scanline fill. Marks keep pixels of the fill colour that were
+    // already inside from being visited twice, so it ends whatever the colours.
+    std::uint8_t* mark = g.fillMarks.get();
+    std::memset(mark, 0, kPixels);
+    std::uint32_t* stack = g.fillStack.get();
+    std::size_t top = 0;
+    stack[top++] = std::uint32_t(y * kScreenWidth + x);
+    auto open = [&](int i) { return px[i] != b && !mark[i]; };
+    while (top > 0) {
+        const std::uint32_t seed = stack[--top];
+        if (!open(int(seed))) continue;
+        const int sy = int(seed) / kScreenWidth;
+        const int row = sy * kScreenWidth;
+        int lx = int(seed) - row, rx = lx;
+        while (lx > 0 && open(row + lx - 1)) --lx;
+        while (rx < kScreenWidth - 1 && open(row + rx + 1)) ++rx;
+        std::memset(px + row + lx, fill, std::size_t(rx - lx + 1));
+        std::memset(mark + row + lx, 1, std::size_t(rx - lx + 1));
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= kScreenHeight) continue;
+            const int nrow = ny * kScreenWidth;
+            bool inRun = false;
+            for (int cx = lx; cx <= rx; ++cx) {
+                const bool o = open(nrow + cx);
+                if (o && !inRun && top < kFillStackSize) stack[top++] = std::uint32_t(nrow + cx);
+                inRun = o;
+            }
+        }
+    }
+}
+
+void PutPixel(int x, int y, int color) {
+    requireGraphics();
+    plot(x, y, std::uint8_t(color & 0xFF));
+}
+
+int GetPixel(int x, int y) {
+    requireGraphics();
+    return onScreen(x, y) ? g.screen.pixels[y * kScreenWidth + x] : 0;
+}
+
+std::size_t ImageSize(int left, int top, int right, int bottom) {
+    requireGraphics();
+    const std::size_t w = std::size_t(std::abs(right - left) + 1);
+    const std::size_t h = std::size_t(std::abs(bottom - top) + 1);
+    return sizeof(ImageHeader) + w * h;
+}
+
+void GetImage(int left, int top, int right, int bottom, void* buffer) {
+    requireGraphics();
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const ImageHeader h{std::uint16_t(right - left + 1), std::uint16_t(bottom - top + 1)};
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::memcpy(out, &h, sizeof h);
+    out += sizeof h;
+    // Parts of the rectangle off the screen are kept as 0 and never shown.
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            *out++ = onScreen(x, y) ? g.screen.pixels[y * kScreenWidth + x] : 0;
+}
+
+void PutImage(int x, int y, const void* buffer, int) {
+    requireGraphics();
+    ImageHeader h;
+    std::memcpy(&h, buffer, sizeof h);
+    const auto* in = static_cast<const std::uint8_t*>(buffer) + sizeof h;
+    for (int dy = 0; dy < h.height; ++dy) {
+        const int sy = y + dy;
+        if (sy < 0 || sy >= kScreenHeight) continue;
+        for (int dx = 0; dx < h.width; ++dx) plot(x + dx, sy, in[dy * h.width + dx]);
+    }
+}
+
+void SetTextStyle(int font, int, int size) {
+    requireGraphics();
+    g.font = font;
+    g.textSize = size < 1 ? 1 : size;
+}
+
+namespace {
+
+int smallScale() { return g.textSize <= 4 ? 1 : g.textSize / 4; }
+
+}  // namespace
+
+int TextWidth(std::string_view text) {
+    requireGraphics();
+    if (g.font != kSmallFont) return int(text.size()) * kBitmapFontSize * g.textSize;
+    int w = 0;
+    for (unsigned char c : text) w += (smallGlyph(c).width + 1) * smallScale();
+    return w;
+}
+
+void OutTextXY(int x, int y, std::string_view text) {
+    requireGraphics();
+    const std::uint8_t c = std::uint8_t(g.color);
+    if (g.font != kSmallFont) {
+        const int s = g.textSize;
+        for (unsigned char ch : text) {
+            const std::uint8_t* rows = bitmapGlyph(ch);
+            for (int r = 0; r < kBitmapFontSize; ++r)
+                for (int col = 0; col < kBitmapFontSize; ++col)
+                    if (rows[r] & (0x80 >> col)) fillRect(x + col * s, y + r * s, x + col * s + s - 1, y + r * s + s - 1, c);
+            x += kBitmapFontSize * s;
+        }
+        return;
+    }
+    const int s = smallScale();
+    for (unsigned char ch : text) {
+        const SmallGlyph& gl = smallGlyph(ch);
+        for (int r = 0; r < kSmallFontHeight; ++r)
+            for (int col = 0; col < gl.width; ++col)
+                if (gl.rows[r] & (1u << (gl.width - 1 - col)))
+                    fillRect(x + col * s, y + r * s, x + col * s + s - 1, y + r * s + s - 1, c);
+        x += (gl.width + 1) * s;
+    }
+}
+
+const Framebuffer& screen() { return g.screen; }
+
+void presentScreen() {
+    if (g.ready) device().wait(g.screen, 0);
+}

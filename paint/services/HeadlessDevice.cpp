@@ -1,0 +1,82 @@
+#include "HeadlessDevice.hpp"
+
+#include <cstdio>
+
+#include "Palette.hpp"
+
+namespace {
+void beginStep(HeadlessDevice& d) {
+    if (d.script.empty()) return;
+    PointerStep& s = d.script.front();
+    for (unsigned char c : s.keys) d.keys.push_back(c);
+    s.keys.clear();
+    d.last = MouseReading{s.x, s.y, s.buttons};
+}
+}  // namespace
+
+bool HeadlessDevice::openDisplay() {
+    displayOpen = displayAvailable;
+    beginStep(*this);
+    return displayOpen;
+}
+
+void HeadlessDevice::closeDisplay() { displayOpen = false; }
+
+bool HeadlessDevice::mousePresent() { return mouseAvailable; }
+
+MouseReading HeadlessDevice::readMouse() {
+    beginStep(*this);
+    return last;
+}
+
+bool HeadlessDevice::keyWaiting() {
+    beginStep(*this);
+    return !keys.empty();
+}
+
+int HeadlessDevice::readKey() {
+    while (keys.empty()) {
+        if (quitRequested()) return 13;
+        static const Framebuffer blank{};
+        wait(blank, 0);
+    }
+    const int k = keys.front();
+    keys.pop_front();
+    return k;
+}
+
+void HeadlessDevice::wait(const Framebuffer& screen, unsigned ms) {
+    clock += ms > kTickMillis ? ms : kTickMillis;
+    ++waits;
+    if (!script.empty() && --script.front().passes <= 0) {
+        script.pop_front();
+        beginStep(*this);
+    }
+    if (script.empty() && quitWhenScriptEnds) quit = true;
+    if (onWait) onWait(*this, screen);
+}
+
+bool HeadlessDevice::quitRequested() { return quit; }
+
+std::uint64_t HeadlessDevice::clockMillis() { return clock; }
+
+void then(HeadlessDevice& d, int x, int y, unsigned buttons, int passes, std::string keys) {
+    d.script.push_back(PointerStep{x, y, buttons, passes, std::move(keys)});
+}
+
+bool saveScreenPpm(const Framebuffer& screen, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
+    static unsigned char row[kScreenWidth * 3];
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const Rgb c = displayColor(screen.pixels[y * kScreenWidth + x]);
+            row[3 * x] = c.r;
+            row[3 * x + 1] = c.g;
+            row[3 * x + 2] = c.b;
+        }
+        std::fwrite(row, 1, sizeof row, f);
+    }
+    return std::fclose(f) == 0;
+}

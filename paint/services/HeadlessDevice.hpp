@@ -1,0 +1,54 @@
+#pragma once
+// A scripted device without a window, for tests and for the artwork generator.
+// The script is a list of pointer steps; each step holds its reading for a
+// number of waits (one wait per pass of the editor loop), and may queue keys.
+// When the script runs out the device asks the program to stop, as a closed
+// window would.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "Device.hpp"
+
+struct PointerStep {
+    int x = 0;
+    int y = 0;
+    unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+    int passes = 1;        // waits this reading lasts
+    std::string keys;      // key bytes queued when the step begins
+};
+
+inline constexpr unsigned kLeft = 1, kRight = 2, kMiddle = 4;
+inline constexpr unsigned kTickMillis = 16;
+
+struct HeadlessDevice final : Device {
+    bool displayAvailable = true;
+    bool mouseAvailable = true;
+    bool quitWhenScriptEnds = true;
+    std::deque<PointerStep> script;
+    std::deque<int> keys;
+    std::uint64_t clock = 1'000'000;  // fake wall clock, milliseconds
+    std::uint64_t waits = 0;          // waits so far
+    bool displayOpen = false;
+    bool quit = false;
+    MouseReading last{};
+    // Called after every wait with the screen as it was shown.
+    std::function<void(HeadlessDevice&, const Framebuffer&)> onWait;
+
+    bool openDisplay() override;
+    void closeDisplay() override;
+    bool mousePresent() override;
+    MouseReading readMouse() override;
+    bool keyWaiting() override;
+    int readKey() override;
+    void wait(const Framebuffer& screen, unsigned ms) override;
+    bool quitRequested() override;
+    std::uint64_t clockMillis() override;
+};
+
+// Appends a step to the script.
+void then(HeadlessDevice& d, int x, int y, unsigned buttons = 0, int passes = 1, std::string keys = {});
+
+// Writes the screen as a binary PPM picture in the display colours (debugging).
+bool saveScreenPpm(const Framebuffer& screen, const std::string& path);

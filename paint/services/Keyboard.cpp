@@ -1,0 +1,12 @@
+#include "Keyboard.hpp"
+
+#include "Graphics.hpp"
+#include "Runtime.hpp"
+
+bool KeyPressed() {
+    if (device().keyWaiting()) return true;
+    device().wait(screen(), 0);
+    return false;
+}
+
+unsigned char ReadKey() { return static_cast<unsigned char>(device().readKey()); }

@@ -1,0 +1,146 @@
+#include "TextFiles.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+#include "FileNames.hpp"
+#include "Runtime.hpp"
+
+namespace {
+
+std::vector<TextFile*>& openFiles() {
+    static std::vector<TextFile*> files = [] {
+        std::vector<TextFile*> v;
+        v.reserve(16);
+        return v;
+    }();
+    return files;
+}
+
+void track(TextFile& f) { openFiles().push_back(&f); }
+
+void untrack(TextFile& f) {
+    auto& v = openFiles();
+    v.erase(std::remove(v.begin(), v.end(), &f), v.end());
+}
+
+[[noreturn]] void fail(int errnoValue, IoOperation op, const char* verb, const TextFile& f) {
+    runError(ioErrorCode(errnoValue, op, f.name), std::string(verb) + " " + f.place);
+}
+
+void requireInput(const TextFile& f) {
+    // Reading a file that is not open for reading: "file not open for input".
+    if (f.mode != TextFile::Mode::Input) runError(104, "read " + f.place);
+}
+
+void requireOutput(const TextFile& f) {
+    if (f.mode != TextFile::Mode::Output) runError(105, "write " + f.place);
+}
+
+void checkRead(TextFile& f, int code) {
+    if (code) runError(code, "read " + f.place);
+}
+
+void checkWrite(TextFile& f, int errnoValue) {
+    if (errnoValue) fail(errnoValue, IoOperation::Write, "write", f);
+}
+
+void closeQuietly(TextFile& f) {
+    if (f.mode == TextFile::Mode::Input) closeScanner(f.in);
+    if (f.mode == TextFile::Mode::Output) abandonText(f.out);
+    if (f.mode != TextFile::Mode::Closed) untrack(f);
+    f.mode = TextFile::Mode::Closed;
+}
+
+}  // namespace
+
+TextFile::~TextFile() { closeQuietly(*this); }
+
+void Assign(TextFile& f, const std::string& name, const std::string& place) {
+    closeQuietly(f);
+    f.name = name;
+    f.place = place.empty() ? name : place;
+}
+
+int tryReset(TextFile& f) {
+    closeQuietly(f);
+    if (int e = openScanner(f.in, resolveIgnoringCase(f.name))) return ioErrorCode(e, IoOperation::Open, f.name);
+    f.mode = TextFile::Mode::Input;
+    track(f);
+    return 0;
+}
+
+void Reset(TextFile& f) {
+    if (int code = tryReset(f)) runError(code, "open " + f.place);
+}
+
+void Rewrite(TextFile& f, WriteMode mode) {
+    closeQuietly(f);
+    if (int e = createText(f.out, f.name, mode)) fail(e, IoOperation::Create, "create", f);
+    f.mode = TextFile::Mode::Output;
+    track(f);
+}
+
+void Append(TextFile& f) {
+    closeQuietly(f);
+    if (int e = appendText(f.out, f.name)) fail(e, IoOperation::Open, "append", f);
+    f.mode = TextFile::Mode::Output;
+    track(f);
+}
+
+void Close(TextFile& f) {
+    if (f.mode == TextFile::Mode::Closed) runError(103, "close " + f.place);
+    int e = 0;
+    if (f.mode == TextFile::Mode::Input) closeScanner(f.in);
+    if (f.mode == TextFile::Mode::Output) e = closeText(f.out);
+    untrack(f);
+    f.mode = TextFile::Mode::Closed;
+    if (e) fail(e, IoOperation::Write, "close", f);
+}
+
+std::int16_t ReadInt(TextFile& f) {
+    requireInput(f);
+    std::int64_t v = 0;
+    checkRead(f, scanNumber(f.in, -32768, 32767, v));
+    return std::int16_t(v);
+}
+
+void ReadLn(TextFile& f) {
+    requireInput(f);
+    checkRead(f, skipLine(f.in, LineEnd::CR));
+}
+
+bool Eof(TextFile& f) {
+    requireInput(f);
+    int e = 0;
+    const bool end = scannerAtEnd(f.in, e);
+    checkRead(f, e);
+    return end;
+}
+
+void WriteInt(TextFile& f, std::int64_t v) {
+    requireOutput(f);
+    checkWrite(f, writeInt(f.out, v));
+}
+
+void WriteChar(TextFile& f, char c) {
+    requireOutput(f);
+    checkWrite(f, writeChar(f.out, c));
+}
+
+void WriteLn(TextFile& f) {
+    requireOutput(f);
+    checkWrite(f, writeLineEnd(f.out));
+}
+
+void Erase(TextFile& f) {
+    if (f.mode != TextFile::Mode::Closed) runError(102, "erase " + f.place);
+    if (::unlink(f.name.c_str()) != 0) fail(errno, IoOperation::Erase, "erase", f);
+}
+
+void abandonOpenFiles() {
+    auto& v = openFiles();
+    while (!v.empty()) closeQuietly(*v.back());
+}

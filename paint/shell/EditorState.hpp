@@ -1,0 +1,40 @@
+#pragma once
+// The two program-wide records of the paint program.
+#include <cstdint>
+#include <string>
+
+struct PointerState {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::uint8_t leftButton = 0;    // 1 while down
+    std::uint8_t rightButton = 0;   // 2 while down
+    std::uint8_t middleButton = 0;  // 4 while down; nothing in the editor reads it
+};
+
+struct EditorState {
+    std::uint8_t tool = 1;            // 1 pen, 2 spray, 3 fill, 4 eraser, 5 round brush
+    std::uint8_t brushSize = 1;       // 1, 2, 3, 4, 5, 7, 10, 15, 20 or 25
+    std::uint8_t primaryColor = 0;    // left button
+    std::uint8_t secondaryColor = 15; // right button
+    bool tileMode = false;
+    std::uint8_t tileSize = 0;        // 16, 32 or 48; 0 until a size is chosen
+    bool pointerMode = false;         // region selection
+    bool firstCornerSet = false;
+    bool secondCornerSet = false;
+    std::int16_t regionX1 = 45, regionY1 = 45, regionX2 = 505, regionY2 = 405;
+    bool pressLatch = false;          // once-per-press latch of the left button
+    std::string fileName = "unnamed.PIK";
+    std::string tileRowText = "0";
+    std::string tileColumnText = "0";
+    std::string cursorName = "hand";
+    std::uint8_t hotspotX = 7, hotspotY = 0;
+    bool spriteSaved = false;
+    std::int16_t lastX = 0, lastY = 0;
+    bool quitRequested = false;
+};
+
+extern PointerState pointer;
+extern EditorState editor;
+
+// The canvas band where painting and region clicks act (strict bounds).
+inline bool inCanvasBand(int x, int y) { return 50 < x && x < 500 && 50 < y && y < 400; }

@@ -1,0 +1,85 @@
+#include "MainLoop.hpp"
+
+#include "EditorState.hpp"
+#include "Graphics.hpp"
+#include "MouseService.hpp"
+#include "Runtime.hpp"
+#include "Timing.hpp"
+
+namespace {
+
+bool inside(int x1, int x2, int y1, int y2) {
+    return x1 < pointer.x && pointer.x < x2 && y1 < pointer.y && pointer.y < y2;
+}
+
+// A latched region: acts on a left press while the latch is off, and sets it.
+bool latchedPress(int x1, int x2, int y1, int y2) {
+    if (!inside(x1, x2, y1, y2) || !pointer.leftButton || editor.pressLatch) return false;
+    editor.pressLatch = true;
+    return true;
+}
+
+void drawTileIndicator() {
+    SetColor(editor.tileMode ? 50 : 4);
+    SetTextStyle(kDefaultFont, kHorizontal, 2);
+    OutTextXY(503, 449, "#");
+    SetTextStyle(kDefaultFont, kHorizontal, 1);
+    SetColor(15);
+}
+
+}  // namespace
+
+void pollPointer() {
+    readPointer();
+    if (!pointer.leftButton) editor.pressLatch = false;
+}
+
+void resetRegion() {
+    editor.pointerMode = false;
+    editor.regionX1 = 45;
+    editor.regionY1 = 45;
+    editor.regionX2 = 505;
+    editor.regionY2 = 405;
+    editor.firstCornerSet = false;
+    editor.secondCornerSet = false;
+}
+
+void newDrawingSequence() {
+    editor.pressLatch = true;
+    ClearDevice();
+    resetRegion();
+}
+
+void editorPass() {
+    pollPointer();
+    drawTileIndicator();
+    if (!editor.pointerMode) {
+        if (latchedPress(154, 194, 422, 468)) newDrawingSequence();
+        if (latchedPress(500, 520, 445, 465)) editor.tileMode = !editor.tileMode;
+    }
+    if (latchedPress(558, 579, 237, 258)) editor.pointerMode = true;
+    if (editor.pointerMode) {
+        pollPointer();
+        if (inCanvasBand(pointer.x, pointer.y) && pointer.leftButton && !editor.pressLatch) {
+            editor.pressLatch = true;
+        }
+        if (editor.firstCornerSet && editor.secondCornerSet) {
+            editor.pointerMode = false;
+            editor.firstCornerSet = false;
+            editor.secondCornerSet = false;
+        }
+    }
+    if (inside(358, 398, 422, 468) && pointer.leftButton) editor.quitRequested = true;
+    if (device().quitRequested()) editor.quitRequested = true;
+    Delay(0);
+}
+
+void editorLoop() {
+    while (!editor.quitRequested) editorPass();
+}
+
+void exitSequence() {
+    setPointerLimits(0, 0, 639, 479);
+    ClearDevice();
+    CloseGraph();
+}

@@ -1,0 +1,6 @@
+#pragma once
+#include "Device.hpp"
+
+// Runs the paint program on the given device, from start-up to its end, and
+// returns its exit code.
+int runPixelmoor(Device& device);

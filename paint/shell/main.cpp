@@ -1,0 +1,4 @@
+#include "Program.hpp"
+#include "SdlDevice.hpp"
+
+int main() { return runPixelmoor(sdlDevice()); }
