@@ -1,0 +1,28 @@
+#include "ProgramHarness.hpp"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "Graphics.hpp"
+#include "Program.hpp"
+
+ProgramRun::ProgramRun() {
+    for (const char* sub : {"bin", "images", "extimgs"}) ::mkdir((root / sub).c_str(), 0777);
+}
+
+void ProgramRun::installArtwork() {
+#ifdef PIXELMOOR_ARTWORK_DIR
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(PIXELMOOR_ARTWORK_DIR))
+        if (e.path().extension() == ".PIK") fs::copy_file(e.path(), fs::path(bin()) / e.path().filename(), fs::copy_options::overwrite_existing);
+#endif
+}
+
+int ProgramRun::run() {
+    ScopedChdir in(bin());
+    return runPixelmoor(dev);
+}
+
+void passLogoScreen(HeadlessDevice& d) { then(d, 300, 420, kLeft, 1); }
+
+int pixelAt(int x, int y) { return screen().pixels[y * kScreenWidth + x]; }

@@ -1,0 +1,191 @@
+// The program's start-up, loop regions, latch and exit, through the headless device.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "EditorState.hpp"
+#include "ProgramHarness.hpp"
+
+namespace {
+
+// Records a value of the editor after every pass.
+template <typename T>
+std::vector<T>* watch(HeadlessDevice& d, std::function<T()> probe) {
+    auto* seen = new std::vector<T>;
+    d.onWait = [seen, probe](HeadlessDevice&, const Framebuffer&) { seen->push_back(probe()); };
+    return seen;
+}
+
+TEST(Spine, NoMouseDriverEndsAtOnceWithCode0) {
+    ProgramRun p;
+    p.dev.mouseAvailable = false;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(p.dev.displayOpen);
+    EXPECT_EQ(p.dev.waits, 0u);
+    EXPECT_EQ(listFolder(p.bin()), "");
+}
+
+TEST(Spine, NoDisplayEndsWithTheGraphicsErrorAndCode1) {
+    ProgramRun p;
+    p.dev.displayAvailable = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(p.run(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "BGI Error: Graphics not initialized (use InitGraph)\n");
+}
+
+TEST(Spine, ExitButtonEndsWithCode0AndClosesTheScreen) {
+    ProgramRun p;
+    p.dev.quitWhenScriptEnds = false;
+    passLogoScreen(p.dev);
+    then(p.dev, 100, 100, 0, 3);
+    then(p.dev, 378, 445, kLeft, 1);
+    then(p.dev, 100, 100, 0, 1000);  // never reached
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_FALSE(p.dev.displayOpen);
+    EXPECT_TRUE(editor.quitRequested);
+    EXPECT_GT(p.dev.script.size(), 0u);
+}
+
+TEST(Spine, ClosingTheWindowEndsNormally) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    then(p.dev, 100, 100, 0, 5);
+    EXPECT_EQ(p.run(), 0);  // the script's end stands for a closed window
+    EXPECT_FALSE(p.dev.displayOpen);
+}
+
+TEST(Spine, ExitButtonBoundsAreStrict) {
+    struct Case {
+        int x, y;
+        bool exits;
+    } cases[] = {{359, 423, true}, {397, 458, true}, {358, 445, false}, {398, 445, false}, {378, 422, false}};
+    for (const auto& c : cases) {
+        ProgramRun p;
+        p.dev.quitWhenScriptEnds = false;
+        passLogoScreen(p.dev);
+        then(p.dev, c.x, c.y, kLeft, 2);
+        then(p.dev, 378, 445, 0, 1);
+        then(p.dev, 378, 445, kLeft, 1);  // the real exit, so the run ends either way
+        then(p.dev, 100, 100, 0, 1);
+        EXPECT_EQ(p.run(), 0);
+        const bool early = p.dev.script.size() >= 3;
+        EXPECT_EQ(early, c.exits) << c.x << "," << c.y;
+    }
+}
+
+TEST(Spine, TileToggleActsOncePerPress) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    then(p.dev, 510, 455, kLeft, 10);  // held: one toggle
+    then(p.dev, 510, 455, 0, 1);
+    then(p.dev, 510, 455, kLeft, 1);   // second press: back off
+    then(p.dev, 510, 455, 0, 1);
+    then(p.dev, 510, 455, kLeft, 1);   // third: on
+    then(p.dev, 501, 446, 0, 1);
+    auto* seen = watch<bool>(p.dev, [] { return editor.tileMode; });
+    EXPECT_EQ(p.run(), 0);
+    std::vector<bool> toggles;
+    for (std::size_t i = 1; i < seen->size(); ++i)
+        if ((*seen)[i] != (*seen)[i - 1]) toggles.push_back((*seen)[i]);
+    EXPECT_EQ(toggles, (std::vector<bool>{true, false, true}));
+    delete seen;
+}
+
+TEST(Spine, ALatchedPressActsOnOneRegionOnly) {
+    // A press on the tile toggle, dragged onto the pointer-mode button, does not
+    // enter pointer mode: the latch holds until the left button is released.
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    then(p.dev, 510, 455, kLeft, 2);
+    then(p.dev, 568, 247, kLeft, 5);
+    then(p.dev, 568, 247, 0, 1);
+    bool everPointerMode = false;
+    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { everPointerMode |= editor.pointerMode; };
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_TRUE(editor.tileMode);
+    EXPECT_FALSE(everPointerMode);
+}
+
+TEST(Spine, RightButtonDoesNotPressLatchedRegions) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    then(p.dev, 510, 455, kRight, 3);
+    then(p.dev, 568, 247, kRight, 3);
+    then(p.dev, 378, 445, kRight, 3);
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_FALSE(editor.tileMode);
+    EXPECT_FALSE(editor.pointerMode);
+}
+
+TEST(Spine, PointerModeButtonBoundsAndTheExitStillWorksInIt) {
+    const struct {
+        int x, y;
+        bool enters;
+    } cases[] = {{559, 238, true}, {578, 257, true}, {558, 247, false}, {579, 247, false}, {568, 237, false}, {568, 258, false}};
+    for (const auto& c : cases) {
+        ProgramRun p;
+        p.dev.quitWhenScriptEnds = false;
+        passLogoScreen(p.dev);
+        then(p.dev, c.x, c.y, kLeft, 1);
+        then(p.dev, c.x, c.y, 0, 1);
+        then(p.dev, 378, 445, kLeft, 1);
+        then(p.dev, 100, 100, 0, 5);
+        bool entered = false;
+        p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { entered |= editor.pointerMode; };
+        EXPECT_EQ(p.run(), 0);
+        EXPECT_EQ(entered, c.enters) << c.x << "," << c.y;
+        EXPECT_EQ(p.dev.script.size(), 1u) << "exit works in pointer mode";
+    }
+}
+
+TEST(Spine, InPointerModeTheOtherButtonsAreSkipped) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    then(p.dev, 568, 247, kLeft, 1);
+    then(p.dev, 568, 247, 0, 1);
+    then(p.dev, 510, 455, kLeft, 1);  // tile toggle: ignored in pointer mode
+    then(p.dev, 510, 455, 0, 1);
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_TRUE(editor.pointerMode);
+    EXPECT_FALSE(editor.tileMode);
+}
+
+TEST(Spine, PointerLimitsClampTheReadings) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    then(p.dev, -100, 900, 0, 2);
+    std::vector<std::pair<int, int>> seen;
+    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { seen.emplace_back(pointer.x, pointer.y); };
+    EXPECT_EQ(p.run(), 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (std::pair<int, int>{10, 458}));
+}
+
+TEST(Spine, StartUpStateAndStatusText) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    then(p.dev, 100, 100, 0, 2);
+    int statusPixels = -1;
+    p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
+        if (statusPixels >= 0 || d.waits < 2) return;
+        statusPixels = 0;
+        for (int y = 445; y <= 460; ++y)
+            for (int x = 20; x <= 130; ++x) statusPixels += s.pixels[y * kScreenWidth + x] == 48;
+    };
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_GT(statusPixels, 20);
+    EXPECT_EQ(editor.tool, 1);
+    EXPECT_EQ(editor.brushSize, 1);
+    EXPECT_EQ(editor.primaryColor, 0);
+    EXPECT_EQ(editor.secondaryColor, 15);
+    EXPECT_EQ(editor.fileName, "unnamed.PIK");
+    EXPECT_EQ(editor.regionX1, 45);
+    EXPECT_EQ(editor.regionY2, 405);
+}
+
+}  // namespace
