@@ -71,22 +71,11 @@ TEST(SdlDeviceKeys, OtherKeysHaveNoScanCode) {
         EXPECT_EQ(scanCodeForKey(key), 0) << SDL_GetKeyName(key);
 }
 
-TEST(SdlDeviceKeys, KeypadIsTheCursorBlockWithNumLockOff) {
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_8, false), 72);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_2, false), 80);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_4, false), 75);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_6, false), 77);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_7, false), 71);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_1, false), 79);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_9, false), 73);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_3, false), 81);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_0, false), 82);
-    EXPECT_EQ(scanCodeForKey(SDLK_KP_PERIOD, false), 83);
-    // With num lock on they type digits, which come as text.
-    EXPECT_EQ(translateKeyDown(SDLK_KP_8, KMOD_NUM).count, 0);
-    const KeyPress off = translateKeyDown(SDLK_KP_8, KMOD_NONE);
-    ASSERT_EQ(off.count, 2);
-    EXPECT_EQ(off.bytes[1], 72);
+TEST(SdlDeviceKeys, KeypadDigitsComeOnlyAsText) {
+    for (SDL_Keycode key : {SDLK_KP_8, SDLK_KP_2, SDLK_KP_4, SDLK_KP_6, SDLK_KP_0, SDLK_KP_PERIOD}) {
+        EXPECT_EQ(translateKeyDown(key, KMOD_NUM).count, 0) << SDL_GetKeyName(key);
+        EXPECT_EQ(translateKeyDown(key, KMOD_NONE).count, 0) << SDL_GetKeyName(key);
+    }
 }
 
 TEST(SdlDeviceKeys, ControlKeysGiveOneByte) {

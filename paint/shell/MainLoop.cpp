@@ -1,10 +1,12 @@
 #include "MainLoop.hpp"
 
+#include "CanvasFrame.hpp"
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "MouseService.hpp"
+#include "Panels.hpp"
+#include "PointerSprite.hpp"
 #include "Runtime.hpp"
-#include "Timing.hpp"
 
 namespace {
 
@@ -27,10 +29,16 @@ void drawTileIndicator() {
     SetColor(15);
 }
 
+// Grid colour of the tile-size buttons: its own colour in tile mode, else
+// whatever lies inside the canvas, which paints an old grid over.
+int tileGridColor() { return editor.tileMode ? 193 : GetPixel(50, 50); }
+
 }  // namespace
 
 void pollPointer() {
     readPointer();
+    if (!editor.spriteSaved) drawReadout();
+    chooseCursor();
     if (!pointer.leftButton) editor.pressLatch = false;
 }
 
@@ -47,7 +55,10 @@ void resetRegion() {
 void newDrawingSequence() {
     editor.pressLatch = true;
     ClearDevice();
+    drawMenus();
+    drawSidePanel();
     resetRegion();
+    drawTilePanel();
 }
 
 void editorPass() {
@@ -56,6 +67,9 @@ void editorPass() {
     if (!editor.pointerMode) {
         if (latchedPress(154, 194, 422, 468)) newDrawingSequence();
         if (latchedPress(500, 520, 445, 465)) editor.tileMode = !editor.tileMode;
+        if (latchedPress(425, 445, 445, 465)) drawTileGrid(16, tileGridColor());
+        if (latchedPress(450, 470, 445, 465)) drawTileGrid(32, tileGridColor());
+        if (latchedPress(475, 495, 445, 465)) drawTileGrid(48, tileGridColor());
     }
     if (latchedPress(558, 579, 237, 258)) editor.pointerMode = true;
     if (editor.pointerMode) {
@@ -71,7 +85,7 @@ void editorPass() {
     }
     if (inside(358, 398, 422, 468) && pointer.leftButton) editor.quitRequested = true;
     if (device().quitRequested()) editor.quitRequested = true;
-    Delay(0);
+    updateSprite();
 }
 
 void editorLoop() {
@@ -80,6 +94,8 @@ void editorLoop() {
 
 void exitSequence() {
     setPointerLimits(0, 0, 639, 479);
+    releaseSpriteBuffer();
+    releaseFrameStrips();
     ClearDevice();
     CloseGraph();
 }

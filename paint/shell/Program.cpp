@@ -1,6 +1,10 @@
 #include "Program.hpp"
 
+#include "CanvasFrame.hpp"
 #include "EditorState.hpp"
+#include "LogoScreen.hpp"
+#include "Panels.hpp"
+#include "PointerSprite.hpp"
 #include "Graphics.hpp"
 #include "MainLoop.hpp"
 #include "MouseService.hpp"
@@ -16,6 +20,7 @@ void startUp() {
     mouseStartupCheck();
     const int driver = InstallUserDriver("svga256");
     InitGraph(driver, 2, "");
+    showLogoScreen();
 
     editor.cursorName = "hand";
     setPointerLimits(10, 10, 614, 458);
@@ -30,9 +35,14 @@ void startUp() {
     editor.quitRequested = false;
     editor.spriteSaved = false;
 
+    drawMenus();
+    drawSidePanel();
+    drawTilePanel();
+
     readPointer();
     editor.lastX = pointer.x;
     editor.lastY = pointer.y;
+    saveFrameStrips();
 
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(48);
@@ -57,6 +67,8 @@ int runPixelmoor(Device& d) {
     // Whatever ended the program: work files keep their records, unfinished
     // replacements of user files are dropped, and the window closes.
     abandonOpenFiles();
+    releaseSpriteBuffer();
+    releaseFrameStrips();
     if (graphicsReady()) CloseGraph();
     return exitCode;
 }

@@ -1,0 +1,36 @@
+#pragma once
+// The real device: an SDL2 window showing the 640x480 screen, the mouse and the
+// keyboard. The translation helpers are pure so they can be tested without a display.
+#include <cstdint>
+
+#include <SDL_keycode.h>
+
+#include "Device.hpp"
+
+// The one window device of the process; signal handlers are installed on first use.
+Device& sdlDevice();
+
+// Classic PC scan code of a key that has no character, 0 for any other key.
+int scanCodeForKey(SDL_Keycode key);
+
+// What pressing a key gives, apart from the text it types (that comes separately).
+struct KeyPress {
+    bool toggleFullScreen = false;  // F11 or Alt+Enter: handled by the window, not the program
+    int count = 0;                  // key bytes to queue: 0, 1, or 2 (0 then a scan code)
+    std::uint8_t bytes[2] = {0, 0};
+};
+KeyPress translateKeyDown(SDL_Keycode key, unsigned modifiers);
+
+// True for the typed bytes the program gets: ASCII 32..126.
+bool isKeyTextByte(unsigned char c);
+
+// Our button bits (bit 0 left, bit 1 right, bit 2 middle) from an SDL button
+// number, and from SDL's button state mask.
+unsigned buttonBit(int sdlButton);
+unsigned buttonsFromMask(std::uint32_t sdlMask);
+
+// Largest whole-number scale at which the screen fits the given area, at least 1.
+int windowScale(int usableWidth, int usableHeight);
+
+// First tick of a clock that ticks every `period` from `origin` which is after `now`.
+std::int64_t nextTickAfter(std::int64_t now, std::int64_t origin, std::int64_t period);

@@ -1,0 +1,20 @@
+#pragma once
+// Save-under images of the strips round the canvas and of the status area,
+// captured once after the panels are drawn, and the frame repair after painting.
+
+struct FrameImages {
+    void* topStrip = nullptr;     // 45,23 - 524,44
+    void* bottomStrip = nullptr;  // 45,406 - 535,436
+    void* rightStrip = nullptr;   // 506,25 - 536,436
+    void* statusArea = nullptr;   // 20,445 - 130,460
+};
+extern FrameImages frameImages;
+
+// Allocates and captures the four images (top, bottom, right, status area).
+void saveFrameStrips();
+void releaseFrameStrips();
+// Repaints the bands and the frame lines round the canvas in the current colour;
+// with big brushes puts back the strips near the pointer, or all with restoreAll.
+void redrawCanvasFrame(bool restoreAll);
+// Puts the status area back as it was before any text was written there.
+void restoreStatusArea();

@@ -1,0 +1,35 @@
+#include "LogoScreen.hpp"
+
+#include "EditorState.hpp"
+#include "Graphics.hpp"
+#include "MouseService.hpp"
+#include "PointerSprite.hpp"
+#include "ResourceImages.hpp"
+#include "Runtime.hpp"
+#include "Timing.hpp"
+
+void showLogoScreen() {
+    editor.cursorName = "hand";
+    setPointerLimits(10, 10, 614, 458);
+    allocateSpriteBuffer();
+    Randomize();
+    const int r = Random(4);
+    SetFillStyle(kSolidFill, 19);
+    FloodFill(1, 1, 19);
+    drawRasterFile("logo.PIK", 120, 10, 15);
+    static const char* const pictures[] = {"image1.PIK", "image2.PIK", "image3.PIK", "image4.PIK"};
+    drawRasterFile(pictures[r], 170, 110, -1);
+    drawRasterFile("button.PIK", 280, 400, -1);
+    for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 0, 32 * i, 15);
+    for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 608, 32 * i, 15);
+    for (;;) {
+        readPointer();
+        setHotspot();
+        saveUnderPointer(pointer.x, pointer.y);
+        drawCursor(500);
+        restoreUnderPointer(pointer.x, pointer.y);
+        if (280 < pointer.x && pointer.x < 357 && 400 < pointer.y && pointer.y < 442 && pointer.leftButton) break;
+        if (device().quitRequested()) break;
+    }
+    ClearDevice();
+}

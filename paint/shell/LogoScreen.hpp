@@ -1,0 +1,4 @@
+#pragma once
+// The logo screen: picture, border and start button; returns after a click on
+// the button (or when the window is closed), with the screen cleared.
+void showLogoScreen();

@@ -1,0 +1,80 @@
+#include "Panels.hpp"
+
+#include <charconv>
+
+#include "EditorState.hpp"
+#include "Graphics.hpp"
+#include "ResourceImages.hpp"
+
+void drawMenus() {
+    SetFillStyle(kSolidFill, 19);
+    FloodFill(0, 0, 19);
+    drawRasterFile("menu.PIK", 1, 417, 36);
+    drawRasterFile("logo2.PIK", 160, 3, 36);
+}
+
+void drawSidePanel() {
+    drawRasterFile("menu2.PIK", 525, 0, 36);
+    SetColor(26);
+    SetFillStyle(kSolidFill, 19);
+    Bar(526, 18, 620, 174);
+    Rectangle(526, 18, 620, 174);
+    for (int row = 0; row <= 16; ++row)
+        for (int column = 1; column <= 15; ++column) {
+            SetFillStyle(kSolidFill, 15 * row + column);
+            Bar(522 + 6 * column, 20 + 9 * row, 528 + 6 * column, 28 + 9 * row);
+        }
+    SetFillStyle(kSolidFill, 29);
+    Bar3D(45, 45, 505, 405, 0, true);
+    drawRasterFile("sizes.PIK", 516, 332, 36);
+}
+
+void drawTilePanel() {
+    drawRasterFile("gmpik.PIK", 415, 417, 36);
+    SetColor(editor.tileMode ? 46 : 40);
+    SetTextStyle(kDefaultFont, kHorizontal, 2);
+    OutTextXY(503, 449, "#");
+    SetTextStyle(kDefaultFont, kHorizontal, 1);
+    SetColor(15);
+}
+
+void drawTileGrid(int size, int color) {
+    editor.tileSize = std::uint8_t(size);
+    int lastRow = 0, lastColumn = 0;
+    switch (size) {
+        case 16: lastRow = 21; lastColumn = 27; break;
+        case 32: lastRow = 10; lastColumn = 13; break;
+        case 48: lastRow = 6; lastColumn = 8; break;
+        default: return;
+    }
+    SetColor(color);
+    for (int i = 0; i <= lastRow; ++i)
+        for (int j = 0; j <= lastColumn; ++j)
+            Rectangle(46 + j * size, 46 + i * size, 46 + (j + 1) * size, 46 + (i + 1) * size);
+    SetColor(15);
+}
+
+namespace {
+
+// Label followed by a decimal number, without allocating.
+void labelled(int y, const char* label, int value) {
+    char text[16];
+    char* p = text;
+    while (*label) *p++ = *label++;
+    p = std::to_chars(p, text + sizeof text, value).ptr;
+    OutTextXY(10, y, std::string_view(text, std::size_t(p - text)));
+}
+
+}  // namespace
+
+void drawReadout() {
+    const int under = GetPixel(pointer.x, pointer.y);
+    SetFillStyle(kSolidFill, 19);
+    Bar(0, 0, 60, 40);
+    Bar(0, 40, 40, 50);
+    labelled(3, "x:", pointer.x);
+    labelled(13, "y:", pointer.y);
+    labelled(23, "c1:", editor.primaryColor);
+    labelled(33, "c2:", editor.secondaryColor);
+    labelled(43, "", under);
+}

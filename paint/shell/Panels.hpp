@@ -1,0 +1,12 @@
+#pragma once
+// The editor's panels, drawn from the resource images and by hand.
+
+// Background, bottom menu bar and top banner.
+void drawMenus();
+// Right panel, palette grid, canvas and brush-size panel.
+void drawSidePanel();
+// Tile panel and the tile-mode indicator.
+void drawTileGrid(int size, int color);
+void drawTilePanel();
+// The coordinate and colour readout in the top-left corner.
+void drawReadout();
