@@ -101,13 +101,13 @@ namespace {
 
 volatile std::sig_atomic_t stopSignalled = 0;
 
-// SA_RESETHAND: a second Ctrl+C ends a program that no longer looks at the flag.
 void onStopSignal(int) { stopSignalled = 1; }
 
 void installStopHandlers() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
+    // Reset to the default: a second Ctrl+C ends a program that no longer looks at the flag.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
@@ -156,6 +156,7 @@ private:
     void toggleFullScreen();
     void pushKeyBytes(const std::uint8_t* bytes, int count);
 
+    bool sdlStarted = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -182,11 +183,12 @@ bool SdlDevice::openDisplay() {
     // A paint program sitting idle should not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    sdlStarted = true;
     // Without a display SDL falls back to drivers that show nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string_view name = driver != nullptr ? driver : "";
     if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
-        SDL_Quit();
+        closeDisplay();
         return false;
     }
     SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
@@ -224,10 +226,10 @@ bool SdlDevice::createTexture() {
 }
 
 void SdlDevice::closeDisplay() {
-    if (window == nullptr) return;
+    if (!sdlStarted) return;
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    if (window != nullptr) SDL_DestroyWindow(window);
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
@@ -235,6 +237,7 @@ void SdlDevice::closeDisplay() {
     shown.reset();
     shownValid = false;
     SDL_Quit();
+    sdlStarted = false;
 }
 
 void SdlDevice::pushKeyBytes(const std::uint8_t* bytes, int count) {

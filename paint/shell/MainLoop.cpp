@@ -4,9 +4,12 @@
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "MouseService.hpp"
+#include "Painting.hpp"
 #include "Panels.hpp"
 #include "PointerSprite.hpp"
 #include "Runtime.hpp"
+#include "Selection.hpp"
+#include "StrokeLog.hpp"
 
 namespace {
 
@@ -55,6 +58,7 @@ void resetRegion() {
 void newDrawingSequence() {
     editor.pressLatch = true;
     ClearDevice();
+    clearStrokeLog();
     drawMenus();
     drawSidePanel();
     resetRegion();
@@ -65,6 +69,14 @@ void editorPass() {
     pollPointer();
     drawTileIndicator();
     if (!editor.pointerMode) {
+        selectToolAndSize();
+        pickColor();
+        if (inCanvasBand(pointer.x, pointer.y) && (pointer.leftButton || pointer.rightButton) && !editor.pressLatch) {
+            editor.spriteSaved = false;
+            restoreUnderPointer(editor.lastX, editor.lastY);
+            paintAtPointer();
+        }
+        if (latchedPress(196, 234, 422, 468)) compactStrokeLog();
         if (latchedPress(154, 194, 422, 468)) newDrawingSequence();
         if (latchedPress(500, 520, 445, 465)) editor.tileMode = !editor.tileMode;
         if (latchedPress(425, 445, 445, 465)) drawTileGrid(16, tileGridColor());
@@ -98,4 +110,5 @@ void exitSequence() {
     releaseFrameStrips();
     ClearDevice();
     CloseGraph();
+    removeStrokeLog();
 }

@@ -9,6 +9,7 @@
 #include "MainLoop.hpp"
 #include "MouseService.hpp"
 #include "Runtime.hpp"
+#include "StrokeLog.hpp"
 #include "TextFiles.hpp"
 
 PointerState pointer;
@@ -21,6 +22,7 @@ void startUp() {
     const int driver = InstallUserDriver("svga256");
     InitGraph(driver, 2, "");
     showLogoScreen();
+    openStrokeLog();
 
     editor.cursorName = "hand";
     setPointerLimits(10, 10, 614, 458);

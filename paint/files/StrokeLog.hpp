@@ -1,0 +1,30 @@
+#pragma once
+// The stroke log "savebuf.buf": every painting action as one line of six
+// integers, written as it happens; and its compacted copy "tempf.buf".
+#include <cstdint>
+
+#include "TextFiles.hpp"
+
+struct StrokeRecord {
+    std::int16_t tool = 0;
+    std::int16_t paintColor = 0;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::int16_t brushSize = 0;
+    std::int16_t otherColor = 0;
+    friend bool operator==(const StrokeRecord&, const StrokeRecord&) = default;
+};
+
+extern TextFile strokeLog;
+
+void openStrokeLog();
+void appendStroke(const StrokeRecord& r);
+void clearStrokeLog();
+// Writes "tempf.buf": the log with each run of identical records reduced to one.
+void compactStrokeLog();
+void removeStrokeLog();
+
+// One record line: six integers, single spaces, CR LF.
+void writeStroke(TextFile& f, const StrokeRecord& r);
+// Reads six integers and skips the rest of the line.
+StrokeRecord readStroke(TextFile& f);
