@@ -34,12 +34,19 @@ int openTemporary(const std::string& path, std::string& tempPath) {
     return -1;
 }
 
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char buf[4096];
+    if (!::getcwd(buf, sizeof buf)) return path;
+    return std::string(buf) + "/" + path;
+}
+
 void prepare(TextWriter& w, int fd, const std::string& path) {
     w.fd = fd;
     if (!w.buffer) w.buffer = std::make_unique<char[]>(kWriteBufferSize);
     w.used = 0;
     w.error = 0;
-    w.path = path;
+    w.path = absolute(path);
 }
 
 }  // namespace
@@ -67,6 +74,31 @@ int drain(TextWriter& w) {
 
 }  // namespace textwriter_detail
 
+TextWriter::~TextWriter() { abandonText(*this); }
+
+TextWriter::TextWriter(TextWriter&& o) noexcept
+    : fd(o.fd), buffer(std::move(o.buffer)), used(o.used), error(o.error), path(std::move(o.path)), tempPath(std::move(o.tempPath)) {
+    o.fd = -1;
+    o.used = 0;
+    o.tempPath.clear();
+}
+
+TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
+    if (this != &o) {
+        abandonText(*this);
+        fd = o.fd;
+        buffer = std::move(o.buffer);
+        used = o.used;
+        error = o.error;
+        path = std::move(o.path);
+        tempPath = std::move(o.tempPath);
+        o.fd = -1;
+        o.used = 0;
+        o.tempPath.clear();
+    }
+    return *this;
+}
+
 int createText(TextWriter& w, const std::string& path, WriteMode mode) {
     abandonText(w);
     w.tempPath.clear();
@@ -76,7 +108,7 @@ int createText(TextWriter& w, const std::string& path, WriteMode mode) {
         struct stat st;
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
         std::string temp;
-        fd = openTemporary(path, temp);
+        fd = openTemporary(absolute(path), temp);
         if (fd < 0) return errno;
         w.tempPath = temp;
     } else {

@@ -22,8 +22,13 @@ struct TextWriter {
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     int error = 0;          // first errno of a failed write, kept until close
-    std::string path;       // the file's real name
+    std::string path;       // the file's real name, absolute: the program may change folder while it is open
     std::string tempPath;   // non-empty while a safe replace is pending
+
+    TextWriter() = default;
+    TextWriter(TextWriter&& other) noexcept;
+    TextWriter& operator=(TextWriter&& other) noexcept;
+    ~TextWriter();          // an unfinished replacement is dropped
 };
 
 // Creates (or truncates) path; returns 0 or the errno value.

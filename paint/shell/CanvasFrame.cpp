@@ -52,3 +52,12 @@ void redrawCanvasFrame(bool restoreAll) {
 }
 
 void restoreStatusArea() { PutImage(20, 445, frameImages.statusArea, kCopyPut); }
+
+void showStatusMessage(const char* text, int color) {
+    restoreStatusArea();
+    SetTextStyle(kSmallFont, kHorizontal, 4);
+    SetColor(color);
+    OutTextXY(25, 447, text);
+    SetColor(100);
+    SetTextStyle(kDefaultFont, kHorizontal, 1);
+}

@@ -18,3 +18,5 @@ void releaseFrameStrips();
 void redrawCanvasFrame(bool restoreAll);
 // Puts the status area back as it was before any text was written there.
 void restoreStatusArea();
+// A message in the status area in the small font ("File not found!").
+void showStatusMessage(const char* text, int color);

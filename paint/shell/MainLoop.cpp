@@ -1,6 +1,9 @@
 #include "MainLoop.hpp"
 
 #include "CanvasFrame.hpp"
+#include "Drawings.hpp"
+#include "NameEntry.hpp"
+#include "RasterExport.hpp"
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "MouseService.hpp"
@@ -30,6 +33,13 @@ void drawTileIndicator() {
     OutTextXY(503, 449, "#");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
     SetColor(15);
+}
+
+// Puts back the area under the pointer before drawing that may reach under it,
+// so that the next restore does not undo the drawing.
+void liftSprite() {
+    editor.spriteSaved = false;
+    restoreUnderPointer(editor.lastX, editor.lastY);
 }
 
 // Grid colour of the tile-size buttons: its own colour in tile mode, else
@@ -72,11 +82,25 @@ void editorPass() {
         selectToolAndSize();
         pickColor();
         if (inCanvasBand(pointer.x, pointer.y) && (pointer.leftButton || pointer.rightButton) && !editor.pressLatch) {
-            editor.spriteSaved = false;
-            restoreUnderPointer(editor.lastX, editor.lastY);
+            liftSprite();
             paintAtPointer();
         }
-        if (latchedPress(196, 234, 422, 468)) compactStrokeLog();
+        if (inside(20, 130, 445, 460) && pointer.leftButton) {
+            liftSprite();
+            enterFileName();
+        }
+        if (latchedPress(196, 234, 422, 468)) {
+            compactStrokeLog();
+            saveDrawing();
+        }
+        if (latchedPress(296, 336, 422, 444)) {
+            if (editor.tileMode)
+                exportTiles();
+            else
+                exportRegion();
+        }
+        if (latchedPress(296, 336, 445, 468)) importImage();
+        if (latchedPress(238, 276, 422, 468)) openDrawing();
         if (latchedPress(154, 194, 422, 468)) newDrawingSequence();
         if (latchedPress(500, 520, 445, 465)) editor.tileMode = !editor.tileMode;
         if (latchedPress(425, 445, 445, 465)) drawTileGrid(16, tileGridColor());
@@ -88,6 +112,9 @@ void editorPass() {
         pollPointer();
         if (inCanvasBand(pointer.x, pointer.y) && pointer.leftButton && !editor.pressLatch) {
             editor.pressLatch = true;
+            liftSprite();
+            if (editor.firstCornerSet && !editor.secondCornerSet) selectRegionCorner(2);
+            if (!editor.firstCornerSet) selectRegionCorner(1);
         }
         if (editor.firstCornerSet && editor.secondCornerSet) {
             editor.pointerMode = false;

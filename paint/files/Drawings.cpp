@@ -1,0 +1,58 @@
+#include "Drawings.hpp"
+
+#include "CanvasFrame.hpp"
+#include "Directories.hpp"
+#include "DrawingRules.hpp"
+#include "EditorState.hpp"
+
+std::string keptDirectory;
+
+namespace {
+TextFile compactedCopy;
+TextFile drawingFile;
+const std::string kDrawingsFolder = "../images";
+}  // namespace
+
+void saveDrawing() {
+    keptDirectory = GetDir();
+    Assign(compactedCopy, "tempf.buf");
+    Reset(compactedCopy);
+    ChDir(kDrawingsFolder);
+    Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
+    Rewrite(drawingFile, WriteMode::ReplaceSafely);
+    ChDir(keptDirectory);
+    while (!Eof(compactedCopy)) writeStroke(drawingFile, readStroke(compactedCopy));
+    Close(drawingFile);
+    Close(compactedCopy);
+    Erase(compactedCopy);
+}
+
+void openDrawing() {
+    keptDirectory = GetDir();
+    Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
+    int code = tryChDir(kDrawingsFolder);
+    if (code == 0) code = tryReset(drawingFile);
+    ChDir(keptDirectory);
+    if (code != 0) {
+        showStatusMessage("File not found!", 64);
+        return;
+    }
+    while (!Eof(drawingFile)) {
+        const StrokeRecord r = readStroke(drawingFile);
+        appendStroke(r);
+        replayStroke(r);
+    }
+    redrawCanvasFrame(true);
+    Close(drawingFile);
+}
+
+void replayStroke(const StrokeRecord& r) {
+    switch (r.tool) {
+        case 1: squareBrush(r.x, r.y, r.brushSize, r.paintColor); break;
+        case 2: sprayBurst(r.x, r.y, r.brushSize, {r.paintColor}); break;
+        case 3: boundaryFill(r.x, r.y, r.paintColor, r.otherColor); break;
+        case 4: squareBrush(r.x, r.y, r.brushSize, 29); break;
+        case 5: roundBrush(r.x, r.y, r.brushSize, r.paintColor); break;
+        default: break;
+    }
+}

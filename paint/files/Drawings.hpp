@@ -1,0 +1,16 @@
+#pragma once
+// Drawings: the compacted stroke log saved in "../images", and reopened by
+// replaying its records over the canvas.
+#include <string>
+
+#include "StrokeLog.hpp"
+
+// The current directory while an operation works in another folder.
+extern std::string keptDirectory;
+
+// Copies "tempf.buf" into ../images under the file name, then erases it.
+void saveDrawing();
+// Reads the file name from ../images, appends and replays every record.
+void openDrawing();
+// Draws one record with the painting rules.
+void replayStroke(const StrokeRecord& r);

@@ -1,0 +1,71 @@
+#include "NameEntry.hpp"
+
+#include "CanvasFrame.hpp"
+#include "EditorState.hpp"
+#include "Graphics.hpp"
+#include "Keyboard.hpp"
+#include "Runtime.hpp"
+
+NameEntry nameEntry;
+
+namespace {
+constexpr unsigned char kBackspace = 8, kEnter = 13, kEscape = 27, kBlock = 219;
+}
+
+bool isNameCharacter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+void enterFileName() {
+    restoreStatusArea();
+    SetTextStyle(kSmallFont, kHorizontal, 4);
+    SetColor(73);
+    nameEntry.startX = 20;
+    nameEntry.startY = 447;
+    nameEntry.width = 7;
+    nameEntry.extension = "pik";
+    nameEntry.endKey = kEnter;
+    readNameKeys();
+    nameEntry.lastKey = '0';
+    SetTextStyle(kDefaultFont, kHorizontal, 1);
+}
+
+void readNameKeys() {
+    NameEntry& n = nameEntry;
+    n.filled = 0;
+    n.cursorX = n.startX;
+    n.cursorY = n.startY;
+    while (n.lastKey != n.endKey) {
+        if (device().quitRequested()) break;
+        if (!KeyPressed()) continue;
+        const unsigned char key = ReadKey();
+        n.lastKey = key;
+        if (key == 0) {
+            // An extended key: its scan code follows and is ignored with it.
+            ReadKey();
+            continue;
+        }
+        if (key == kBackspace) {
+            // Erase the last character's cell in the colour beside it.
+            SetColor(GetPixel(n.cursorX + 8, n.cursorY));
+            const char block[1] = {char(kBlock)};
+            OutTextXY(n.cursorX, n.cursorY, std::string_view(block, 1));
+            SetColor(15);
+            if (n.filled > 0) --n.filled;
+            if (n.cursorX > n.startX) n.cursorX -= 8;
+            continue;
+        }
+        if (key == kEnter || key == kEscape) continue;
+        if (!isNameCharacter(key) || n.filled >= n.width) continue;
+        n.slots[n.filled++] = char(key);
+        n.cursorX += 8;
+        const char text[1] = {char(key)};
+        OutTextXY(n.cursorX, n.cursorY, std::string_view(text, 1));
+    }
+    buildFileName();
+}
+
+void buildFileName() {
+    const std::string base = nameEntry.filled > 0 ? std::string(nameEntry.slots, std::size_t(nameEntry.filled)) : "unnamed";
+    editor.fileName = base + "." + nameEntry.extension;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Typing the file name into the status area: up to seven characters that are
+// safe in a file name, backspace, Enter to finish.
+#include <string>
+
+struct NameEntry {
+    int startX = 20, startY = 447;
+    int cursorX = 20, cursorY = 447;  // the last drawn character cell
+    int width = 7;
+    unsigned char lastKey = 0;
+    char slots[7] = {};
+    int filled = 0;  // slots 1..filled hold the name; the rest are empty
+    std::string extension = "pik";
+    unsigned char endKey = 13;
+};
+
+extern NameEntry nameEntry;
+
+// Called while the left button is down on the name field; sets the file name.
+void enterFileName();
+// The keyboard loop; ends on Enter or when the window is closed.
+void readNameKeys();
+// fileName from the slots and the extension; "unnamed" when nothing was typed.
+void buildFileName();
+// Letters, digits, '-' and '_': the characters a typed name may hold.
+bool isNameCharacter(unsigned char c);

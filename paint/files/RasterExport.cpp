@@ -1,0 +1,123 @@
+#include "RasterExport.hpp"
+
+#include <cstdio>
+
+#include "CanvasFrame.hpp"
+#include "Directories.hpp"
+#include "Drawings.hpp"
+#include "EditorState.hpp"
+#include "Graphics.hpp"
+#include "RasterFile.hpp"
+#include "Runtime.hpp"
+
+namespace {
+
+const std::string kRasterFolder = "../extimgs";
+
+RasterWriter exportFile;
+RasterReader importFile;
+
+std::string placeOf(const std::string& name) { return kRasterFolder + "/" + name; }
+
+void checkWrite(int errnoValue, const char* verb, const std::string& name) {
+    if (!errnoValue) return;
+    abandonRaster(exportFile);
+    runError(ioErrorCode(errnoValue, IoOperation::Write, name), std::string(verb) + " " + placeOf(name));
+}
+
+}  // namespace
+
+void selectRegionCorner(int step) {
+    const int x = pointer.x, y = pointer.y;
+    if (step == 1) {
+        PutPixel(x - 1, y - 1, 40);
+        editor.regionX1 = std::int16_t(x);
+        editor.regionY1 = std::int16_t(y);
+        editor.firstCornerSet = true;
+        return;
+    }
+    if (x > editor.regionX1 && y > editor.regionY1) {
+        editor.regionX2 = std::int16_t(x);
+        editor.regionY2 = std::int16_t(y);
+        SetColor(40);
+        Rectangle(editor.regionX1 - 1, editor.regionY1 - 1, editor.regionX2 + 1, editor.regionY2 + 1);
+        SetColor(100);
+        editor.secondCornerSet = true;
+    }
+}
+
+void exportRegion() {
+    const std::string& name = editor.fileName;
+    keptDirectory = GetDir();
+    ChDir(kRasterFolder);
+    if (int e = createRaster(exportFile, name)) runError(ioErrorCode(e, IoOperation::Create, name), "create " + placeOf(name));
+    ChDir(keptDirectory);
+    const int x1 = editor.regionX1, y1 = editor.regionY1, x2 = editor.regionX2, y2 = editor.regionY2;
+    checkWrite(writeHeader(exportFile, x2 - x1, y2 - y1), "write", name);
+    const Framebuffer& s = screen();
+    for (int e = 0; e <= x2 - x1; ++e) {
+        const int x = x1 + e;
+        for (int f = 0; f <= y2 - y1; ++f) {
+            const int y = y1 + f;
+            const int index = (unsigned(x) < unsigned(kScreenWidth) && unsigned(y) < unsigned(kScreenHeight)) ? s.pixels[y * kScreenWidth + x] : 0;
+            checkWrite(writeRecord(exportFile, e, f, index), "write", name);
+        }
+    }
+    checkWrite(closeRaster(exportFile), "close", name);
+}
+
+void exportTiles() {
+    const int size = editor.tileSize;
+    int lastRow = 0, lastColumn = 0;
+    switch (size) {
+        case 16: lastRow = 21; lastColumn = 27; break;
+        case 32: lastRow = 10; lastColumn = 13; break;
+        case 48: lastRow = 6; lastColumn = 8; break;
+        default:
+            // Tile mode before any tile size was chosen: there is nothing to cut.
+            showStatusMessage("No tile size!", 40);
+            return;
+    }
+    for (int r = 0; r <= lastRow; ++r)
+        for (int c = 0; c <= lastColumn; ++c) {
+            // Two digits each, so that no two tiles share a name.
+            char row[4], column[4];
+            std::snprintf(row, sizeof row, "%02d", r + 1);
+            std::snprintf(column, sizeof column, "%02d", c + 1);
+            editor.tileRowText = row;
+            editor.tileColumnText = column;
+            editor.fileName = "tile" + editor.tileRowText + editor.tileColumnText + ".pik";
+            editor.regionX1 = std::int16_t(47 + size * c);
+            editor.regionX2 = std::int16_t(45 + size * (c + 1));
+            editor.regionY1 = std::int16_t(47 + size * r);
+            editor.regionY2 = std::int16_t(45 + size * (r + 1));
+            exportRegion();
+        }
+}
+
+void importImage() {
+    const std::string& name = editor.fileName;
+    keptDirectory = GetDir();
+    int code = tryChDir(kRasterFolder);
+    if (code == 0) code = openRaster(importFile, name, kPaintDialect);
+    ChDir(keptDirectory);
+    if (code != 0) {
+        showStatusMessage("File not found!", 40);
+        return;
+    }
+    auto check = [&](int e) {
+        if (!e) return;
+        closeRaster(importFile);
+        runError(e, "read " + placeOf(name));
+    };
+    check(skipHeader(importFile));
+    const int ax = editor.regionX1, ay = editor.regionY1;
+    RasterRecord rec;
+    while (!atEnd(importFile)) {
+        check(readRecord(importFile, rec));
+        if (rec.x < 460 && rec.y < 360) PutPixel(ax + rec.x, ay + rec.y, rec.index);
+    }
+    check(importFile.error);
+    redrawCanvasFrame(true);
+    closeRaster(importFile);
+}
