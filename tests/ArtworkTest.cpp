@@ -1,0 +1,317 @@
+// The generated resource images: well-formed files, placed on the screen where
+// the program draws them, clear of what the program draws itself, and with
+// every button exactly over the rectangle the program hit-tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Artwork.hpp"
+#include "Palette.hpp"
+#include "RasterFile.hpp"
+#include "TestSupport.hpp"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr int kBackground = 19;
+
+// Where the program draws each file and the index it leaves out.
+struct Placement {
+    const char* file;
+    int left, top;
+    int transparent;
+};
+constexpr Placement kPlacements[] = {
+    {"logo.PIK", 120, 10, 15},    {"image1.PIK", 170, 110, -1}, {"image2.PIK", 170, 110, -1},
+    {"image3.PIK", 170, 110, -1}, {"image4.PIK", 170, 110, -1}, {"button.PIK", 280, 400, -1},
+    {"border.PIK", 0, 0, 15},     {"menu.PIK", 1, 417, 36},     {"logo2.PIK", 160, 3, 36},
+    {"menu2.PIK", 525, 0, 36},    {"sizes.PIK", 516, 332, 36},  {"gmpik.PIK", 415, 417, 36},
+};
+
+struct Image {
+    std::int32_t width = 0, height = 0;
+    std::vector<RasterRecord> records;
+    int readError = 0;
+};
+
+Image load(const std::string& path) {
+    Image image;
+    RasterReader r;
+    if (openRaster(r, path, kConverterDialect) != 0) {
+        image.readError = -1;
+        return image;
+    }
+    image.readError = readHeader(r, image.width, image.height);
+    RasterRecord rec;
+    while (image.readError == 0 && !atEnd(r)) {
+        image.readError = readRecord(r, rec);
+        if (image.readError == 0) image.records.push_back(rec);
+    }
+    closeRaster(r);
+    return image;
+}
+
+const Placement& placement(const std::string& file) {
+    for (const Placement& p : kPlacements)
+        if (file == p.file) return p;
+    throw std::runtime_error("no placement for " + file);
+}
+
+using Screen = std::vector<int>;  // palette index per pixel, -1 where nothing is drawn
+
+void drawOn(Screen& s, const Image& image, const Placement& p, int left, int top) {
+    for (const RasterRecord& r : image.records)
+        if (r.index != p.transparent) {
+            const int x = left + r.x, y = top + r.y;
+            if (x >= 0 && y >= 0 && x < kW && y < kH) s[y * kW + x] = r.index;
+        }
+}
+
+double luminance(int index) {
+    const Rgb c = displayColor(std::uint8_t(index));
+    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
+
+class ArtworkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new TempDir;
+        std::string failed;
+        ASSERT_EQ(writeArtwork(folder->path, failed), 0) << failed;
+        for (const Placement& p : kPlacements) images[p.file] = load(*folder / p.file);
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+        images.clear();
+    }
+
+    // Panels as the program draws them, in its order, on the background.
+    static Screen editorScreen(bool withBackground) {
+        Screen s(kW * kH, withBackground ? kBackground : -1);
+        for (const char* f : {"menu.PIK", "logo2.PIK", "menu2.PIK", "sizes.PIK", "gmpik.PIK"})
+            drawOn(s, images[f], placement(f), placement(f).left, placement(f).top);
+        return s;
+    }
+    static Screen logoScreen() {
+        Screen s(kW * kH, kBackground);
+        for (const char* f : {"logo.PIK", "image1.PIK", "button.PIK"})
+            drawOn(s, images[f], placement(f), placement(f).left, placement(f).top);
+        for (int i = 0; i < 15; ++i) {
+            drawOn(s, images["border.PIK"], placement("border.PIK"), 0, 32 * i);
+            drawOn(s, images["border.PIK"], placement("border.PIK"), 608, 32 * i);
+        }
+        return s;
+    }
+
+    static TempDir* folder;
+    static std::map<std::string, Image> images;
+};
+
+TempDir* ArtworkTest::folder = nullptr;
+std::map<std::string, Image> ArtworkTest::images;
+
+TEST_F(ArtworkTest, WritesEveryResourceImage) {
+    std::vector<std::string> names;
+    for (const Placement& p : kPlacements) names.push_back(p.file);
+    std::sort(names.begin(), names.end());
+    std::string expected;
+    for (const std::string& n : names) expected += (expected.empty() ? "" : " ") + n;
+    EXPECT_EQ(listFolder(folder->path), expected);
+}
+
+TEST_F(ArtworkTest, FilesAreWellFormed) {
+    for (const Placement& p : kPlacements) {
+        SCOPED_TRACE(p.file);
+        const Image& image = images[p.file];
+        ASSERT_EQ(image.readError, 0);
+        EXPECT_GT(image.width, 0);
+        EXPECT_GT(image.height, 0);
+        ASSERT_FALSE(image.records.empty());
+        const std::string bytes = readFile(*folder / p.file);
+        EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1),
+                  std::to_string(image.width) + " " + std::to_string(image.height) + "\r\n");
+        long previous = -1;
+        for (const RasterRecord& r : image.records) {
+            ASSERT_GE(r.x, 0);
+            ASSERT_LT(r.x, image.width);
+            ASSERT_GE(r.y, 0);
+            ASSERT_LT(r.y, image.height);
+            ASSERT_GE(r.index, 0);
+            ASSERT_LE(r.index, 255);
+            ASSERT_NE(r.index, p.transparent) << "transparent pixels are left out";
+            // Column by column, each pixel once.
+            const long order = long(r.x) * image.height + r.y;
+            ASSERT_GT(order, previous) << r.x << "," << r.y;
+            previous = order;
+        }
+    }
+}
+
+TEST_F(ArtworkTest, ImagesFitOnTheScreenWhereTheyAreDrawn) {
+    for (const Placement& p : kPlacements) {
+        SCOPED_TRACE(p.file);
+        const Image& image = images[p.file];
+        EXPECT_LE(p.left + image.width, kW);
+        EXPECT_LE(p.top + image.height, kH);
+    }
+    EXPECT_LE(608 + images["border.PIK"].width, kW);
+    EXPECT_EQ(images["border.PIK"].height, 32) << "the border is stacked every 32 rows";
+}
+
+TEST_F(ArtworkTest, OpaqueImagesCoverTheirWholeRectangle) {
+    for (const char* f : {"image1.PIK", "image2.PIK", "image3.PIK", "image4.PIK", "button.PIK"}) {
+        SCOPED_TRACE(f);
+        const Image& image = images[f];
+        EXPECT_EQ(image.records.size(), std::size_t(image.width) * std::size_t(image.height));
+    }
+}
+
+TEST_F(ArtworkTest, TheFourPicturesDiffer) {
+    const char* pictures[] = {"image1.PIK", "image2.PIK", "image3.PIK", "image4.PIK"};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) {
+            const auto& a = images[pictures[i]].records;
+            const auto& b = images[pictures[j]].records;
+            std::size_t same = 0;
+            for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) same += a[k] == b[k];
+            EXPECT_LT(same, a.size() / 4) << pictures[i] << " and " << pictures[j];
+        }
+}
+
+struct Area {
+    const char* what;
+    int left, top, right, bottom;  // corners included
+};
+
+// What the program draws or repaints on the editor screen itself.
+constexpr Area kProgramAreas[] = {
+    {"readout", 0, 0, 60, 40},
+    {"readout foot", 0, 40, 40, 50},
+    {"canvas", 45, 45, 505, 405},
+    {"top band", 45, 34, 515, 44},
+    {"left band", 20, 35, 44, 425},
+    {"bottom band", 45, 406, 505, 416},
+    {"right band", 506, 25, 516, 416},
+    {"palette grid", 526, 18, 620, 174},
+    {"name field", 20, 445, 130, 460},
+    {"primary swatch", 540, 420, 570, 450},
+    {"secondary swatch", 555, 435, 585, 465},
+    {"tile mode glyph", 503, 449, 516, 462},
+};
+
+TEST_F(ArtworkTest, PanelsLeaveTheProgramsOwnAreasUncovered) {
+    const Screen s = editorScreen(false);
+    for (const Area& a : kProgramAreas) {
+        SCOPED_TRACE(a.what);
+        int covered = 0;
+        for (int y = a.top; y <= a.bottom; ++y)
+            for (int x = a.left; x <= a.right; ++x) covered += s[y * kW + x] >= 0;
+        EXPECT_EQ(covered, 0);
+    }
+}
+
+TEST_F(ArtworkTest, LogoScreenPartsDoNotOverlap) {
+    struct Rect {
+        const char* what;
+        int left, top, right, bottom;
+    };
+    auto rectOf = [&](const char* f, int left, int top) {
+        const Image& i = images[f];
+        return Rect{f, left, top, left + i.width - 1, top + i.height - 1};
+    };
+    const std::vector<Rect> parts = {rectOf("logo.PIK", 120, 10),     rectOf("image1.PIK", 170, 110),
+                                     rectOf("button.PIK", 280, 400),  rectOf("border.PIK", 0, 0),
+                                     {"left border", 0, 0, 31, 479},  {"right border", 608, 0, 639, 479}};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
+            const Rect &a = parts[i], &b = parts[j];
+            if (std::string(a.what) == "border.PIK" || std::string(b.what) == "border.PIK") continue;
+            const bool overlap = a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+            EXPECT_FALSE(overlap) << a.what << " and " << b.what;
+        }
+}
+
+// A button as the program hit-tests it: low < x < high, low < y < high.
+struct HitRegion {
+    const char* what;
+    int xLow, xHigh, yLow, yHigh;
+    bool labelled;  // shows a label or icon; false: the program draws inside
+};
+
+constexpr HitRegion kEditorButtons[] = {
+    {"new", 154, 194, 422, 468, true},         {"save", 196, 234, 422, 468, true},
+    {"open", 238, 276, 422, 468, true},        {"export", 296, 336, 422, 444, true},
+    {"import", 296, 336, 445, 468, true},      {"exit", 358, 398, 422, 468, true},
+    {"tile 16", 425, 445, 445, 465, true},     {"tile 32", 450, 470, 445, 465, true},
+    {"tile 48", 475, 495, 445, 465, true},     {"tile mode", 500, 520, 445, 465, false},
+    {"pen", 558, 579, 191, 212, true},         {"round brush", 580, 601, 191, 212, true},
+    {"spray", 558, 579, 214, 235, true},       {"fill", 580, 601, 214, 235, true},
+    {"eraser", 580, 601, 237, 258, true},      {"pointer mode", 558, 579, 237, 258, true},
+    {"size 1", 520, 540, 350, 370, true},      {"size 2", 542, 562, 350, 370, true},
+    {"size 3", 564, 584, 350, 370, true},      {"size 4", 586, 606, 350, 370, true},
+    {"size 5", 608, 630, 350, 370, true},      {"size 7", 520, 540, 374, 394, true},
+    {"size 10", 542, 562, 374, 394, true},     {"size 15", 564, 584, 374, 394, true},
+    {"size 20", 586, 606, 374, 394, true},     {"size 25", 608, 630, 374, 394, true},
+};
+constexpr HitRegion kStartButton{"start", 280, 357, 400, 442, true};
+
+// The bevel lies on the region's outermost pixels: a light top and left edge,
+// a dark bottom and right edge, neither continuing outside the region.
+void expectButtonOn(const Screen& s, const HitRegion& r) {
+    SCOPED_TRACE(r.what);
+    const int l = r.xLow + 1, t = r.yLow + 1, rt = r.xHigh - 1, b = r.yHigh - 1;
+    auto at = [&](int x, int y) { return s[y * kW + x]; };
+    const int light = at(l + 1, t), dark = at(l + 1, b);
+    for (int x = l + 1; x < rt; ++x) {
+        ASSERT_EQ(at(x, t), light) << "top edge at x " << x;
+        ASSERT_EQ(at(x, b), dark) << "bottom edge at x " << x;
+        EXPECT_NE(at(x, t - 1), light) << "above the top edge at x " << x;
+        EXPECT_NE(at(x, b + 1), dark) << "below the bottom edge at x " << x;
+    }
+    for (int y = t + 1; y < b; ++y) {
+        ASSERT_EQ(at(l, y), light) << "left edge at y " << y;
+        ASSERT_EQ(at(rt, y), dark) << "right edge at y " << y;
+        EXPECT_NE(at(l - 1, y), light) << "left of the left edge at y " << y;
+        EXPECT_NE(at(rt + 1, y), dark) << "right of the right edge at y " << y;
+    }
+    EXPECT_GT(luminance(light), luminance(dark) + 40);
+    std::set<int> inside;
+    for (int y = t + 3; y <= b - 3; ++y)
+        for (int x = l + 3; x <= rt - 3; ++x) inside.insert(at(x, y));
+    if (r.labelled)
+        EXPECT_GE(inside.size(), 2u) << "a face with a label or icon";
+    else
+        EXPECT_EQ(inside, std::set<int>{kBackground}) << "left open for the program's drawing";
+}
+
+TEST_F(ArtworkTest, EditorButtonsLieExactlyOnTheirHitRegions) {
+    const Screen s = editorScreen(true);
+    for (const HitRegion& r : kEditorButtons) expectButtonOn(s, r);
+}
+
+TEST_F(ArtworkTest, StartButtonLiesExactlyOnItsHitRegion) { expectButtonOn(logoScreen(), kStartButton); }
+
+TEST_F(ArtworkTest, SameBytesEveryRun) {
+    TempDir again;
+    std::string failed;
+    ASSERT_EQ(writeArtwork(again.path, failed), 0) << failed;
+    for (const Placement& p : kPlacements) {
+        SCOPED_TRACE(p.file);
+        EXPECT_TRUE(readFile(*folder / p.file) == readFile(again / p.file));
+    }
+}
+
+TEST(ArtworkWriteTest, ReportsTheFileItCouldNotWrite) {
+    TempDir dir;
+    std::string failed;
+    EXPECT_NE(writeArtwork(dir / "missing", failed), 0);
+    EXPECT_EQ(failed, "logo.PIK");
+}
+
+}  // namespace

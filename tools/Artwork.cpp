@@ -1,0 +1,160 @@
+#include "Artwork.hpp"
+
+
+#include "Graphics.hpp"
+#include "HeadlessDevice.hpp"
+#include "RasterFile.hpp"
+#include "Runtime.hpp"
+
+namespace {
+
+constexpr int kPanelTransparent = 36;
+constexpr int kLogoTransparent = 15;
+
+constexpr ArtImage kImages[] = {
+    {"logo.PIK", 120, 10, 400, 100, kLogoTransparent, drawTitle},
+    {"image1.PIK", 170, 110, 300, 280, -1, drawMoorPicture},
+    {"image2.PIK", 170, 110, 300, 280, -1, drawFractalPicture},
+    {"image3.PIK", 170, 110, 300, 280, -1, drawSpheresPicture},
+    {"image4.PIK", 170, 110, 300, 280, -1, drawWheelPicture},
+    {"button.PIK", 280, 400, 78, 43, -1, drawStartButton},
+    {"border.PIK", 0, 0, 32, 32, kLogoTransparent, drawBorderTile},
+    {"menu.PIK", 1, 417, 414, 63, kPanelTransparent, drawMenuBar},
+    {"logo2.PIK", 160, 3, 231, 31, kPanelTransparent, drawBanner},
+    {"menu2.PIK", 525, 0, 115, 480, kPanelTransparent, drawRightPanel},
+    {"sizes.PIK", 516, 332, 124, 68, kPanelTransparent, drawSizePanel},
+    {"gmpik.PIK", 415, 417, 110, 63, kPanelTransparent, drawTilePanel},
+};
+
+struct Area {
+    int left, top, right, bottom;  // corners included
+};
+
+// What the program draws or repaints itself on the editor screen; no panel may
+// cover it. The bands round the canvas are repainted in the background colour
+// after every stroke, so art there would be wiped.
+constexpr Area kProgramAreas[] = {
+    {0, 0, 60, 40},       {0, 40, 40, 50},      // coordinate readout
+    {45, 45, 505, 405},                         // canvas
+    {45, 34, 515, 44},    {20, 35, 44, 425},    // bands round the canvas
+    {45, 406, 505, 416},  {506, 25, 516, 416},
+    {526, 18, 620, 174},                        // palette grid and its frame
+    {20, 445, 130, 460},                        // name field and status text
+    {540, 420, 570, 450}, {555, 435, 585, 465}, // colour swatches
+    {503, 449, 516, 462},                       // the "#" glyph of the tile toggle
+};
+
+void clearScreenTo(int color) {
+    SetFillStyle(kSolidFill, color);
+    Bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+}
+
+int writeImage(const ArtImage& image, const std::string& path) {
+    RasterWriter w;
+    if (int e = createRaster(w, path)) return e;
+    int e = writeHeader(w, image.width, image.height);
+    for (int x = 0; x < image.width && e == 0; ++x)
+        for (int y = 0; y < image.height && e == 0; ++y) {
+            const int c = GetPixel(image.left + x, image.top + y);
+            if (c != image.transparent) e = writeRecord(w, x, y, c);
+        }
+    if (e != 0) {
+        abandonRaster(w);
+        return e;
+    }
+    return closeRaster(w);
+}
+
+// Draws a raster file as the program does: every record at the offset, except
+// those of the transparent index.
+void drawFile(const std::string& path, int left, int top, int transparent) {
+    RasterReader r;
+    if (openRaster(r, path, kPaintDialect) != 0) return;
+    skipHeader(r);
+    RasterRecord rec;
+    while (!atEnd(r) && readRecord(r, rec) == 0)
+        if (rec.index != transparent) PutPixel(left + rec.x, top + rec.y, rec.index);
+    closeRaster(r);
+}
+
+void composeEditor(const std::string& art) {
+    clearScreenTo(19);
+    drawFile(art + "/menu.PIK", 1, 417, 36);
+    drawFile(art + "/logo2.PIK", 160, 3, 36);
+    drawFile(art + "/menu2.PIK", 525, 0, 36);
+    SetColor(26);
+    SetFillStyle(kSolidFill, 19);
+    Bar(526, 18, 620, 174);
+    Rectangle(526, 18, 620, 174);
+    for (int row = 0; row <= 16; ++row)
+        for (int column = 1; column <= 15; ++column) {
+            SetFillStyle(kSolidFill, 15 * row + column);
+            Bar(522 + 6 * column, 20 + 9 * row, 528 + 6 * column, 28 + 9 * row);
+        }
+    SetFillStyle(kSolidFill, 29);
+    Bar3D(45, 45, 505, 405, 0, true);
+    drawFile(art + "/sizes.PIK", 516, 332, 36);
+    drawFile(art + "/gmpik.PIK", 415, 417, 36);
+    SetTextStyle(kDefaultFont, kHorizontal, 2);
+    SetColor(4);
+    OutTextXY(503, 449, "#");
+    SetTextStyle(kSmallFont, kHorizontal, 4);
+    SetColor(48);
+    OutTextXY(25, 447, "Waiting...");
+    // The readout as the first pass of the loop leaves it.
+    SetTextStyle(kDefaultFont, kHorizontal, 1);
+    OutTextXY(10, 3, "x:320");
+    OutTextXY(10, 13, "y:240");
+    OutTextXY(10, 23, "c1:0");
+    OutTextXY(10, 33, "c2:15");
+    OutTextXY(10, 43, "29");
+}
+
+void composeLogo(const std::string& art, int picture) {
+    clearScreenTo(19);
+    drawFile(art + "/logo.PIK", 120, 10, 15);
+    drawFile(art + "/image" + std::to_string(picture) + ".PIK", 170, 110, -1);
+    drawFile(art + "/button.PIK", 280, 400, -1);
+    for (int i = 0; i < 15; ++i) drawFile(art + "/border.PIK", 0, 32 * i, 15);
+    for (int i = 0; i < 15; ++i) drawFile(art + "/border.PIK", 608, 32 * i, 15);
+}
+
+}  // namespace
+
+std::span<const ArtImage> artImages() { return kImages; }
+
+void beginArtwork() {
+    static HeadlessDevice device;
+    if (graphicsReady()) return;
+    installDevice(device);
+    InitGraph(0, 2, "");
+}
+
+int writeArtwork(const std::string& folder, std::string& failedFile) {
+    beginArtwork();
+    for (const ArtImage& image : kImages) {
+        clearScreenTo(image.transparent >= 0 ? image.transparent : 19);
+        image.draw();
+        if (image.transparent == kPanelTransparent)
+            for (const Area& a : kProgramAreas) {
+                SetFillStyle(kSolidFill, kPanelTransparent);
+                Bar(a.left, a.top, a.right, a.bottom);
+            }
+        if (int e = writeImage(image, folder + "/" + image.file)) {
+            failedFile = image.file;
+            return e;
+        }
+    }
+    return 0;
+}
+
+bool writePreviews(const std::string& artFolder, const std::string& outFolder) {
+    beginArtwork();
+    composeEditor(artFolder);
+    if (!saveScreenPpm(screen(), outFolder + "/editor.ppm")) return false;
+    for (int picture = 1; picture <= 4; ++picture) {
+        composeLogo(artFolder, picture);
+        if (!saveScreenPpm(screen(), outFolder + "/logo" + std::to_string(picture) + ".ppm")) return false;
+    }
+    return true;
+}
