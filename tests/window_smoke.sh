@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end in a real window: the SDL program under Xvfb, driven with xdotool.
 # Starts, shows the logo screen, a click on the start button brings up the
-# editor, a click on the exit button ends it with exit code 0.
+# editor; a named drawing is painted, saved, cleared and reopened; a click on
+# the exit button ends it with exit code 0.
 # Usage: window_smoke.sh PIXELMOOR RUN_DIR
 set -u
 program=$1
@@ -46,6 +47,28 @@ xdotool mousemove --window "$win" 318 421 click 1
 for _ in $(seq 30); do [ "$(pixel 100 100)" = "CBCBCB" ] && break; sleep 0.2; done
 [ "$(pixel 100 100)" = "CBCBCB" ] || fail "the editor's canvas did not appear"
 
+# Name the drawing, paint a dab, save, start anew, open: the dab comes back.
+xdotool mousemove --window "$win" 60 452 click 1
+sleep 0.3
+xdotool type --delay 50 "smoke"
+xdotool key Return
+sleep 0.3
+xdotool mousemove --window "$win" 300 300 mousedown 1
+sleep 0.3
+xdotool mouseup 1
+xdotool mousemove --window "$win" 200 440
+sleep 0.3
+[ "$(pixel 300 300)" = "000000" ] || fail "the pen did not paint"
+xdotool mousemove --window "$win" 215 440 click 1   # save
+sleep 0.5
+[ -f "$work/images/smoke.pik" ] || fail "no drawing saved in images/"
+xdotool mousemove --window "$win" 170 440 click 1   # new
+sleep 0.5
+[ "$(pixel 300 300)" = "CBCBCB" ] || fail "new did not clear the canvas"
+xdotool mousemove --window "$win" 257 440 click 1   # open
+sleep 0.5
+[ "$(pixel 300 300)" = "000000" ] || fail "the reopened drawing did not come back"
+
 # The exit button: 358 < x < 398, 422 < y < 468.
 xdotool mousemove --window "$win" 378 445 click 1
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -53,4 +76,5 @@ kill -0 "$pid" 2>/dev/null && fail "still running after the exit button"
 wait "$pid"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code"
-echo "PASS: logo screen, editor and exit button in a real window"
+[ -e "$work/bin/savebuf.buf" ] && fail "the stroke log was not erased at exit"
+echo "PASS: logo screen, editor, name entry, painting, save, new, open and exit in a real window"
