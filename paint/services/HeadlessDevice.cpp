@@ -48,6 +48,7 @@ int HeadlessDevice::readKey() {
 void HeadlessDevice::wait(const Framebuffer& screen, unsigned ms) {
     clock += ms > kTickMillis ? ms : kTickMillis;
     ++waits;
+    passReading = last;
     if (!script.empty() && --script.front().passes <= 0) {
         script.pop_front();
         beginStep(*this);

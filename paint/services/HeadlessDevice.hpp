@@ -33,6 +33,7 @@ struct HeadlessDevice final : Device {
     bool displayOpen = false;
     bool quit = false;
     MouseReading last{};
+    MouseReading passReading{};  // the reading in effect until the latest wait
     // Called after every wait with the screen as it was shown.
     std::function<void(HeadlessDevice&, const Framebuffer&)> onWait;
 
