@@ -1,0 +1,129 @@
+// Writing onto a full disk: the program ends with its run-time error report
+// (exit code 101) and the file that was there before is unchanged, with no
+// partial file left beside it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "ProgramHarness.hpp"
+
+namespace {
+
+// Mounts a small tmpfs over a folder and fills it up; unmounts at the end.
+struct FullFolder {
+    std::string path;
+    bool mounted = false;
+    std::string why;
+    explicit FullFolder(const std::string& folder, const std::string& keepName = {}, const std::string& keepBytes = {}) : path(folder) {
+        if (::geteuid() != 0) {
+            why = "needs root to mount a small tmpfs";
+            return;
+        }
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted = true;
+        if (!keepName.empty()) writeFile(folder + "/" + keepName, keepBytes);
+        const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        static const char block[4096] = {};
+        while (::write(fd, block, sizeof block) > 0) {
+        }
+        while (::write(fd, block, 1) > 0) {
+        }
+        ::close(fd);
+    }
+    ~FullFolder() {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    }
+};
+
+void click(HeadlessDevice& d, int x, int y, std::string keys = {}) {
+    then(d, x, y, kLeft, 1, std::move(keys));
+    then(d, x, y, 0, 1);
+}
+
+struct Outcome {
+    int code;
+    std::string report;
+};
+
+Outcome runCapturing(ProgramRun& p) {
+    testing::internal::CaptureStderr();
+    const int code = p.run();
+    return {code, testing::internal::GetCapturedStderr()};
+}
+
+TEST(FullDisk, SavingADrawingKeepsTheOldOne) {
+    ProgramRun p;
+    const std::string old = "1 4 100 100 1 15\r\n";
+    FullFolder full(p.root / "images", "cat.pik", old);
+    if (!full.mounted) GTEST_SKIP() << full.why;
+    passLogoScreen(p.dev);
+    click(p.dev, 40, 452, "cat\r");
+    for (int i = 0; i < 200; ++i) then(p.dev, 60 + 2 * i, 60 + i, kLeft, 1);  // a drawing bigger than any slack
+    click(p.dev, 215, 440);  // save
+    then(p.dev, 300, 420, 0, 2);
+    const Outcome o = runCapturing(p);
+    EXPECT_EQ(o.code, 101);
+    EXPECT_EQ(o.report.rfind("Runtime error 101 at ", 0), 0u) << o.report;
+    EXPECT_NE(o.report.find("../images/cat.pik."), std::string::npos) << o.report;
+    EXPECT_EQ(readFile(p.root / "images/cat.pik"), old);
+    EXPECT_EQ(listFolder(p.root / "images"), "cat.pik filler");
+    // The work files stay for the next start, as after any run-time error.
+    EXPECT_TRUE(fileExists(p.bin() + "/savebuf.buf"));
+}
+
+TEST(FullDisk, ExportingKeepsTheOldExport) {
+    ProgramRun p;
+    const std::string old = "0 0\r\n0 0 5 \r\n";
+    FullFolder full(p.root / "extimgs", "cat.pik", old);
+    if (!full.mounted) GTEST_SKIP() << full.why;
+    passLogoScreen(p.dev);
+    click(p.dev, 40, 452, "cat\r");
+    click(p.dev, 316, 430);  // export the whole canvas
+    then(p.dev, 300, 420, 0, 2);
+    const Outcome o = runCapturing(p);
+    EXPECT_EQ(o.code, 101);
+    EXPECT_NE(o.report.find("../extimgs/cat.pik."), std::string::npos) << o.report;
+    EXPECT_EQ(readFile(p.root / "extimgs/cat.pik"), old);
+    EXPECT_EQ(listFolder(p.root / "extimgs"), "cat.pik filler");
+}
+
+TEST(FullDisk, TileExportKeepsTheOldTiles) {
+    ProgramRun p;
+    const std::string old = "14 14\r\n";
+    FullFolder full(p.root / "extimgs", "tile0101.pik", old);
+    if (!full.mounted) GTEST_SKIP() << full.why;
+    passLogoScreen(p.dev);
+    click(p.dev, 435, 455);  // tile size 16
+    click(p.dev, 510, 455);  // tile mode
+    click(p.dev, 316, 430);  // export tiles
+    then(p.dev, 300, 420, 0, 2);
+    const Outcome o = runCapturing(p);
+    EXPECT_EQ(o.code, 101);
+    EXPECT_NE(o.report.find("../extimgs/tile"), std::string::npos) << o.report;
+    EXPECT_EQ(readFile(p.root / "extimgs/tile0101.pik"), old);
+    const std::string names = listFolder(p.root / "extimgs");
+    EXPECT_EQ(names.find(".part"), std::string::npos) << names;
+}
+
+TEST(FullDisk, AFullWorkFolderEndsWithTheReportAtTheLog) {
+    ProgramRun p;
+    FullFolder full(p.bin());
+    if (!full.mounted) GTEST_SKIP() << full.why;
+    passLogoScreen(p.dev);
+    for (int i = 0; i < 300; ++i) then(p.dev, 60 + i, 60 + i, kLeft, 1);
+    click(p.dev, 215, 440);  // save: the log cannot be written out
+    then(p.dev, 300, 420, 0, 2);
+    const Outcome o = runCapturing(p);
+    EXPECT_EQ(o.code, 101);
+    EXPECT_NE(o.report.find("savebuf.buf."), std::string::npos) << o.report;
+}
+
+}  // namespace
