@@ -29,6 +29,10 @@ bool atEnd(RasterReader& r) {
 
 int readRecord(RasterReader& r, RasterRecord& record) {
     std::int64_t v[3] = {0, 0, 0};
+    if (scanLineInPlace(r.scanner, r.dialect.lineEnd, 3, r.dialect.min, r.dialect.max, v)) {
+        record = RasterRecord{std::int32_t(v[0]), std::int32_t(v[1]), std::int32_t(v[2])};
+        return r.error = 0;
+    }
     for (auto& f : v)
         if ((r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, f))) return r.error;
     record = RasterRecord{std::int32_t(v[0]), std::int32_t(v[1]), std::int32_t(v[2])};

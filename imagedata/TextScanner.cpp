@@ -124,6 +124,40 @@ int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t&
     return 0;
 }
 
+bool scanLineInPlace(TextScanner& s, LineEnd kind, int count, std::int64_t min, std::int64_t max, std::int64_t* out) {
+    if (!s.buffer) return false;
+    const auto* base = reinterpret_cast<const unsigned char*>(s.buffer.get());
+    const unsigned char* p = base + s.pos;
+    const unsigned char* const end = base + s.len;
+    constexpr unsigned char kEndMark = static_cast<unsigned char>(kCtrlZ);
+    for (int k = 0; k < count; ++k) {
+        while (p < end && *p <= 0x20 && *p != kEndMark) ++p;
+        if (p == end || *p == kEndMark) return false;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        // At most 18 digits: no overflow, and far below the 32-byte text limit.
+        const unsigned char* const digits = p;
+        std::int64_t v = 0;
+        while (p < end && p - digits < 18 && unsigned(*p - '0') <= 9) v = v * 10 + (*p++ - '0');
+        if (p == digits || p == end || *p > 0x20) return false;
+        if (negative) v = -v;
+        if (v < min || v > max) return false;
+        out[k] = v;
+    }
+    const unsigned char mark = kind == LineEnd::CR ? '\r' : '\n';
+    while (p < end && *p != mark && *p != kEndMark) ++p;
+    if (p == end) return false;
+    if (*p == mark) {
+        ++p;
+        if (kind == LineEnd::CR) {
+            if (p == end) return false;
+            if (*p == '\n') ++p;
+        }
+    }
+    s.pos = std::size_t(p - base);
+    return true;
+}
+
 int skipLine(TextScanner& s, LineEnd kind) {
     const char mark = kind == LineEnd::CR ? '\r' : '\n';
     for (;;) {

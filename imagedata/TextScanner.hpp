@@ -44,6 +44,12 @@ bool skipBlanksToEnd(TextScanner& s, int& error);
 // that does not convert, or a value outside min..max, is kFormatError.
 int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t& out);
 
+// The common case of a whole line of `count` plain numbers, parsed where it lies
+// in the buffer: the same result as scanNumber `count` times and skipLine. Returns
+// false, having consumed nothing, whenever the general steps must decide (the
+// buffer ends first, 0x1A, a text that is long, does not convert or is out of range).
+bool scanLineInPlace(TextScanner& s, LineEnd kind, int count, std::int64_t min, std::int64_t max, std::int64_t* out);
+
 // Advances past the next line end of the given kind (CR then one LF directly
 // behind it, or LF), or to the end of data.
 int skipLine(TextScanner& s, LineEnd kind);

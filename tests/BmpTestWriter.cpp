@@ -23,7 +23,7 @@ struct Header {
     int headerSize = 40;
     bool topDown = false;
     std::vector<Rgb> palette;
-    std::uint32_t masks[3] = {0, 0, 0};
+    std::uint32_t masks[4] = {0, 0, 0, 0};
 };
 
 bool masksInHeader(int headerSize) { return headerSize == 52 || headerSize == 56 || headerSize >= 108; }
@@ -53,7 +53,7 @@ std::string assemble(const Header& h, const std::string& pixels) {
             for (const auto m : h.masks) appendLe32(info, m);
         info.resize(std::size_t(h.headerSize), '\0');
         if (h.headerSize == 40 && h.compression == kBiBitfields)
-            for (const auto m : h.masks) appendLe32(info, m);
+            for (int i = 0; i < 3; ++i) appendLe32(info, h.masks[i]);
     }
     std::vector<Rgb> palette = h.palette;
     // The old header has no colour count: the table always has 2^bits entries.
@@ -198,23 +198,30 @@ std::string encodeBmp(const TestPicture& picture, const BmpLayout& layout) {
     return assemble(h, pixels);
 }
 
-std::string encodeBmp16(const Raw16Picture& p) {
+std::string encodeRawBmp(const RawPicture& p) {
     Header h;
     h.width = p.width;
     h.height = p.height;
-    h.bits = 16;
+    h.bits = p.bits;
+    h.headerSize = p.headerSize;
     if (p.rMask || p.gMask || p.bMask) {
         h.compression = kBiBitfields;
         h.masks[0] = p.rMask;
         h.masks[1] = p.gMask;
         h.masks[2] = p.bMask;
+        h.masks[3] = p.aMask;
     }
     std::string pixels;
     for (int row = 0; row < p.height; ++row) {
         std::string line;
-        for (int x = 0; x < p.width; ++x)
-            appendLe16(line, p.pixels[std::size_t(fileRow(h, row)) * std::size_t(p.width) + std::size_t(x)]);
-        line.resize(rowBytes(p.width, 16), '\0');
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint32_t v = p.pixels[std::size_t(fileRow(h, row)) * std::size_t(p.width) + std::size_t(x)];
+            if (p.bits == 16)
+                appendLe16(line, v);
+            else
+                appendLe32(line, v);
+        }
+        line.resize(rowBytes(p.width, p.bits), '\0');
         pixels += line;
     }
     return assemble(h, pixels);
@@ -234,4 +241,24 @@ std::uint32_t getLe32(const std::string& bytes, std::size_t offset) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | std::uint8_t(bytes[offset + std::size_t(i)]);
     return v;
+}
+
+bool decodeBmp24(const std::string& bytes, TestPicture& picture) {
+    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0 || getLe32(bytes, 14) != 40) return false;
+    const std::int32_t width = std::int32_t(getLe32(bytes, 18));
+    const std::int32_t height = std::int32_t(getLe32(bytes, 22));
+    const std::uint32_t offset = getLe32(bytes, 10);
+    const std::uint32_t bitsAndPlanes = getLe32(bytes, 26);
+    if (width <= 0 || height <= 0 || bitsAndPlanes != (24u << 16 | 1u) || getLe32(bytes, 30) != 0) return false;
+    const std::size_t row = rowBytes(width, 24);
+    if (getLe32(bytes, 2) != bytes.size() || offset + row * std::size_t(height) != bytes.size()) return false;
+    picture = TestPicture{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        const std::size_t start = offset + std::size_t(height - 1 - y) * row;
+        for (int x = 0; x < width; ++x) {
+            const std::size_t p = start + std::size_t(x) * 3;
+            picture.pixels.push_back(Rgb{std::uint8_t(bytes[p + 2]), std::uint8_t(bytes[p + 1]), std::uint8_t(bytes[p])});
+        }
+    }
+    return true;
 }

@@ -38,15 +38,22 @@ struct BmpLayout {
 // as the colour table; there must be few enough for the depth.
 std::string encodeBmp(const TestPicture& picture, const BmpLayout& layout);
 
-// Raw 16-bit pixels, row by row, top row first. With masks given the file is
-// BI_BITFIELDS; with all masks 0 it is BI_RGB (555).
-struct Raw16Picture {
+// Raw 16- or 32-bit pixel values, row by row, top row first. With masks given
+// the file is BI_BITFIELDS; with all masks 0 it is BI_RGB (16 bits: 5-5-5).
+// The alpha mask goes only into headers of 56 bytes or more.
+struct RawPicture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint16_t> pixels;
-    std::uint32_t rMask = 0, gMask = 0, bMask = 0;
+    int bits = 16;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t rMask = 0, gMask = 0, bMask = 0, aMask = 0;
+    int headerSize = 40;
 };
-std::string encodeBmp16(const Raw16Picture& picture);
+std::string encodeRawBmp(const RawPicture& picture);
+
+// Reads back a 24-bit BI_RGB file with a 40-byte header (what pik2bmp writes);
+// false for anything else.
+bool decodeBmp24(const std::string& bytes, TestPicture& picture);
 
 // Byte offsets of the fields tests change to make malformed files.
 namespace bmpfield {

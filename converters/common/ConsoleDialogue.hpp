@@ -1,0 +1,28 @@
+#pragma once
+// The console dialogue both converters share: banner, name prompt, one
+// conversion, its result line, the key prompt and the wait for Enter.
+#include <cstdio>
+#include <string>
+
+struct DialogueTexts {
+    const char* titleLine;        // second banner line
+    const char* successPrefix;    // text in front of the output name
+    const char* outputExtension;  // appended to the name in the success line
+};
+
+enum class Conversion { Done, Failed };
+
+// An error outside the conversion: the converter ends at once with a run-time
+// error report and exit status 1.
+struct RuntimeFault {
+    int code;
+    std::string place;
+};
+
+// Run-time error code for a file that could not be created.
+int createErrorCode(int errnoValue);
+
+// Runs the dialogue around convert(name); returns the exit status. A read at the
+// end of `in` counts as Enter.
+int runConverterDialogue(std::FILE* in, std::FILE* out, std::FILE* err, const DialogueTexts& texts,
+                         Conversion (*convert)(const std::string& name));

@@ -1,0 +1,32 @@
+#pragma once
+// The bitmap pik2bmp paints: 24-bit pixels in the byte order of a BMP file
+// (B, G, R), rows top first, saved through SDL as a 24-bit BMP.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Palette.hpp"
+
+struct Bitmap24 {
+    int width = 0;
+    int height = 0;
+    std::size_t pitch = 0;  // bytes per row, a multiple of 4
+    std::unique_ptr<std::uint8_t[]> pixels;
+};
+
+// Makes a white bitmap; false when the memory cannot be had.
+bool createWhiteBitmap(Bitmap24& bitmap, int width, int height);
+
+// A position outside the bitmap changes nothing.
+inline void paintPixel(Bitmap24& bitmap, std::int64_t x, std::int64_t y, Rgb c) {
+    if (std::uint64_t(x) >= std::uint64_t(bitmap.width) || std::uint64_t(y) >= std::uint64_t(bitmap.height)) return;
+    std::uint8_t* p = bitmap.pixels.get() + std::size_t(y) * bitmap.pitch + std::size_t(x) * 3;
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
+}
+
+// Saves the bitmap as a 24-bit BMP. The file at path is replaced only once the
+// new one is complete; on failure an older file stays as it was.
+bool saveBmpReplacing(const Bitmap24& bitmap, const std::string& path);

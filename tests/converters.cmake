@@ -1,0 +1,16 @@
+# Tests of bmp2pik and pik2bmp: the conversions in-process, the programs as
+# processes with piped standard input.
+pixelmoor_test(converters_test
+  ${CMAKE_CURRENT_SOURCE_DIR}/Bmp2pikTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Pik2bmpTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConverterRun.cpp)
+target_link_libraries(converters_test PRIVATE converterscore)
+target_compile_definitions(converters_test PRIVATE
+  BMP2PIK_PATH="$<TARGET_FILE:bmp2pik>"
+  PIK2BMP_PATH="$<TARGET_FILE:pik2bmp>")
+add_dependencies(converters_test bmp2pik pik2bmp)
+
+# The fast record reading and writing the converters rely on.
+pixelmoor_test(fast_record_test ${CMAKE_CURRENT_SOURCE_DIR}/FastRecordTest.cpp)
+target_link_libraries(fast_record_test PRIVATE imagedata)
