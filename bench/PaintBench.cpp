@@ -61,7 +61,7 @@ void BM_CompactStrokeLog(benchmark::State& state) {
     Close(strokeLog);
     state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
 }
-BENCHMARK(BM_CompactStrokeLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactStrokeLog)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_RasterWriteCanvas(benchmark::State& state) {
     BenchDir dir;
