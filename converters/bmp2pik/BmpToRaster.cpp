@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "BmpLoading.hpp"
+#include "IoErrors.hpp"
 #include "RasterFile.hpp"
 #include "RecordTexts.hpp"
 
@@ -40,7 +41,7 @@ Conversion convertBmpToRaster(const std::string& name) {
     if (!loadBmp(name + ".bmp", bmp)) return Conversion::Failed;
     const std::string output = name + ".PIK";
     RasterWriter w;  // dropped unless closed, so an older file stays as it was
-    if (int e = createRaster(w, output)) throw RuntimeFault{createErrorCode(e), output};
+    if (int e = createRaster(w, output)) throw RuntimeFault{ioErrorCode(e, IoOperation::Create, output), output};
     if (writeHeader(w, bmp.width, bmp.height) || writeRecords(bmp, w)) return Conversion::Failed;
     return closeRaster(w) == 0 ? Conversion::Done : Conversion::Failed;
 }

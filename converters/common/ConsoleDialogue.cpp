@@ -27,30 +27,6 @@ std::string readLine(std::FILE* in) {
 
 }  // namespace
 
-int createErrorCode(int e) {
-    switch (e) {
-        case ENOENT:
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return 3;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case EEXIST:
-        case ETXTBSY:
-            return 5;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case ENOMEM:
-            return 203;
-        default:
-            return 101;
-    }
-}
-
 int runConverterDialogue(std::FILE* in, std::FILE* out, std::FILE* err, const DialogueTexts& texts,
                          Conversion (*convert)(const std::string& name)) {
     try {

@@ -19,9 +19,6 @@ struct RuntimeFault {
     std::string place;
 };
 
-// Run-time error code for a file that could not be created.
-int createErrorCode(int errnoValue);
-
 // Runs the dialogue around convert(name); returns the exit status. A read at the
 // end of `in` counts as Enter.
 int runConverterDialogue(std::FILE* in, std::FILE* out, std::FILE* err, const DialogueTexts& texts,
