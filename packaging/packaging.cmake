@@ -1,0 +1,99 @@
+# Installing and packaging: the programs, the launcher that gives every user a
+# run folder of their own, the resource images, the desktop entry, the icons,
+# the manual pages, and the Debian package made by CPack.
+#
+# Layout under the prefix (the directory variables are set in the top-level
+# CMakeLists.txt before the resource images' rule in tools/):
+#   bin/pixelmoor                      the launcher
+#   bin/bmp2pik, bin/pik2bmp           the converters
+#   lib/pixelmoor/pixelmoor            the paint program
+#   share/pixelmoor/*.PIK              the resource images
+#   share/applications/pixelmoor.desktop
+#   share/icons/hicolor/SIZE/apps/pixelmoor.png
+#   share/man/man1/*.1
+
+foreach(dir CMAKE_INSTALL_BINDIR PIXELMOOR_INSTALL_PROGRAMDIR PIXELMOOR_INSTALL_RESOURCEDIR)
+  if(IS_ABSOLUTE "${${dir}}")
+    message(FATAL_ERROR "${dir} must be relative to the install prefix: the launcher finds the program from its own place")
+  endif()
+endforeach()
+
+add_library(pngfile STATIC ${CMAKE_CURRENT_LIST_DIR}/PngFile.cpp)
+target_include_directories(pngfile PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
+# The icons, cut from the colour-wheel picture of the logo screen.
+add_executable(make_icon ${CMAKE_CURRENT_LIST_DIR}/MakeIcon.cpp)
+target_link_libraries(make_icon PRIVATE pngfile imagedata)
+set(PIXELMOOR_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+set(PIXELMOOR_ICON_SIZES 16 48 256)
+set(PIXELMOOR_ICON_FILES)
+foreach(size IN LISTS PIXELMOOR_ICON_SIZES)
+  list(APPEND PIXELMOOR_ICON_FILES ${PIXELMOOR_PACKAGING_DIR}/pixelmoor-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${PIXELMOOR_ICON_FILES}
+  COMMAND make_icon ${PIXELMOOR_RUN_DIR}/bin/image4.PIK ${PIXELMOOR_PACKAGING_DIR}
+  DEPENDS make_icon artwork_files ${PIXELMOOR_RUN_DIR}/bin/image4.PIK
+  COMMENT "Making the icons"
+  VERBATIM)
+add_custom_target(icon_files ALL DEPENDS ${PIXELMOOR_ICON_FILES})
+
+# The launcher knows the program and the resource images relative to its own folder.
+file(RELATIVE_PATH PIXELMOOR_BIN_TO_PROGRAM /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${PIXELMOOR_INSTALL_PROGRAMDIR})
+file(RELATIVE_PATH PIXELMOOR_BIN_TO_DATA /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${PIXELMOOR_INSTALL_RESOURCEDIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/pixelmoor.in ${PIXELMOOR_PACKAGING_DIR}/pixelmoor @ONLY)
+set(PIXELMOOR_DESKTOP_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/pixelmoor.desktop.in)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake.in ${PIXELMOOR_PACKAGING_DIR}/DesktopEntry.cmake @ONLY)
+
+install(TARGETS pixelmoor RUNTIME DESTINATION ${PIXELMOOR_INSTALL_PROGRAMDIR})
+foreach(converter bmp2pik pik2bmp)
+  if(TARGET ${converter})
+    install(TARGETS ${converter} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+install(PROGRAMS ${PIXELMOOR_PACKAGING_DIR}/pixelmoor DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES
+  ${CMAKE_CURRENT_LIST_DIR}/pixelmoor.1
+  ${CMAKE_CURRENT_LIST_DIR}/bmp2pik.1
+  ${CMAKE_CURRENT_LIST_DIR}/pik2bmp.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(size IN LISTS PIXELMOOR_ICON_SIZES)
+  install(FILES ${PIXELMOOR_PACKAGING_DIR}/pixelmoor-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME pixelmoor.png)
+endforeach()
+install(SCRIPT ${PIXELMOOR_PACKAGING_DIR}/DesktopEntry.cmake)
+
+# The Debian package: `cpack -G DEB` or the `package` target in the build folder.
+set(PIXELMOOR_MAINTAINER "Pixelmoor maintainers <maintainers@pixelmoor.example>"
+  CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pixelmoor)
+set(CPACK_PACKAGE_VENDOR Pixelmoor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${PIXELMOOR_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 256-colour paint program with raster image converters")
+# The summary above is the first line; this is the long description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pixelmoor is a mouse-driven paint program on a 640 x 480 screen of palette
+indices: pen, spray, fill, eraser and round brush in ten sizes, a palette grid
+of 255 colours, drawings saved as stroke logs and reopened by replaying them,
+and export of a selected rectangle or of the canvas cut into tiles as plain
+text raster image files (.PIK).
+.
+bmp2pik and pik2bmp convert between BMP pictures and raster image files.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PIXELMOOR_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+# The desktop entry names the launcher by its path under /usr, not the staging folder.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Only the package's own component: its install manifest is then
+# install_manifest_pixelmoor.txt and never the one `cmake --install` wrote.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};pixelmoor;/")
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
+include(CPack)
