@@ -1,8 +1,11 @@
 #include "Artwork.hpp"
 
+#include <unistd.h>
 
+#include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "HeadlessDevice.hpp"
+#include "Panels.hpp"
 #include "RasterFile.hpp"
 #include "Runtime.hpp"
 
@@ -23,7 +26,7 @@ constexpr ArtImage kImages[] = {
     {"logo2.PIK", 160, 3, 231, 31, kPanelTransparent, drawBanner},
     {"menu2.PIK", 525, 0, 115, 480, kPanelTransparent, drawRightPanel},
     {"sizes.PIK", 516, 332, 124, 68, kPanelTransparent, drawSizePanel},
-    {"gmpik.PIK", 415, 417, 110, 63, kPanelTransparent, drawTilePanel},
+    {"gmpik.PIK", 415, 417, 110, 63, kPanelTransparent, drawTileButtons},
 };
 
 struct Area {
@@ -77,37 +80,29 @@ void drawFile(const std::string& path, int left, int top, int transparent) {
     closeRaster(r);
 }
 
-void composeEditor(const std::string& art) {
-    clearScreenTo(19);
-    drawFile(art + "/menu.PIK", 1, 417, 36);
-    drawFile(art + "/logo2.PIK", 160, 3, 36);
-    drawFile(art + "/menu2.PIK", 525, 0, 36);
-    SetColor(26);
-    SetFillStyle(kSolidFill, 19);
-    Bar(526, 18, 620, 174);
-    Rectangle(526, 18, 620, 174);
-    for (int row = 0; row <= 16; ++row)
-        for (int column = 1; column <= 15; ++column) {
-            SetFillStyle(kSolidFill, 15 * row + column);
-            Bar(522 + 6 * column, 20 + 9 * row, 528 + 6 * column, 28 + 9 * row);
-        }
-    SetFillStyle(kSolidFill, 29);
-    Bar3D(45, 45, 505, 405, 0, true);
-    drawFile(art + "/sizes.PIK", 516, 332, 36);
-    drawFile(art + "/gmpik.PIK", 415, 417, 36);
-    SetTextStyle(kDefaultFont, kHorizontal, 2);
-    SetColor(4);
-    OutTextXY(503, 449, "#");
+// The editor as the program shows it after start-up: the program's own panel
+// drawing, reading the files in `art`.
+bool composeEditor(const std::string& art) {
+    char previous[4096];
+    if (!::getcwd(previous, sizeof previous) || ::chdir(art.c_str()) != 0) return false;
+    ClearDevice();
+    drawMenus();
+    drawSidePanel();
+    drawTilePanel();
+    const bool back = ::chdir(previous) == 0;
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(48);
     OutTextXY(25, 447, "Waiting...");
-    // The readout as the first pass of the loop leaves it.
     SetTextStyle(kDefaultFont, kHorizontal, 1);
-    OutTextXY(10, 3, "x:320");
-    OutTextXY(10, 13, "y:240");
-    OutTextXY(10, 23, "c1:0");
-    OutTextXY(10, 33, "c2:15");
-    OutTextXY(10, 43, "29");
+    // The readout and the tile-mode mark as the first pass of the loop leaves them.
+    pointer.x = 320;
+    pointer.y = 240;
+    drawReadout();
+    SetColor(4);
+    SetTextStyle(kDefaultFont, kHorizontal, 2);
+    OutTextXY(503, 449, "#");
+    SetTextStyle(kDefaultFont, kHorizontal, 1);
+    return back;
 }
 
 void composeLogo(const std::string& art, int picture) {
@@ -150,7 +145,7 @@ int writeArtwork(const std::string& folder, std::string& failedFile) {
 
 bool writePreviews(const std::string& artFolder, const std::string& outFolder) {
     beginArtwork();
-    composeEditor(artFolder);
+    if (!composeEditor(artFolder)) return false;
     if (!saveScreenPpm(screen(), outFolder + "/editor.ppm")) return false;
     for (int picture = 1; picture <= 4; ++picture) {
         composeLogo(artFolder, picture);

@@ -24,7 +24,7 @@ void drawMenuBar();      // menu.PIK
 void drawBanner();       // logo2.PIK
 void drawRightPanel();   // menu2.PIK
 void drawSizePanel();    // sizes.PIK
-void drawTilePanel();    // gmpik.PIK
+void drawTileButtons();  // gmpik.PIK
 void drawTitle();        // logo.PIK
 void drawStartButton();  // button.PIK
 void drawBorderTile();   // border.PIK

@@ -405,7 +405,7 @@ void drawSizePanel() {
         }
 }
 
-void drawTilePanel() {
+void drawTileButtons() {
     drawPlate(416, 418, 522, 474);
     smallTextCentred(centreX(kTile32), 426, "Tile size", kHeading);
     smallTextCentred(centreX(kTileToggle), 426, "Grid", kHeading);
