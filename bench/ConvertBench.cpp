@@ -107,6 +107,22 @@ void BM_Pik2bmp(benchmark::State& state) {
     state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kSide * kSide, benchmark::Counter::kIsRate);
 }
 
+// pik2bmp's chunk parser on the calling thread alone, and the general reader alone.
+void BM_Pik2bmpOneThread(benchmark::State& state) {
+    if (!prepared(state)) return;
+    for (auto _ : state)
+        if (convertRasterToBmp("pic", RecordReading{std::size_t(1) << 18, 0}) != Conversion::Done)
+            state.SkipWithError("conversion failed");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(folder().pikBytes));
+}
+
+void BM_Pik2bmpGeneralReader(benchmark::State& state) {
+    if (!prepared(state)) return;
+    for (auto _ : state)
+        if (convertRasterToBmp("pic", RecordReading{0, 0}) != Conversion::Done) state.SkipWithError("conversion failed");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(folder().pikBytes));
+}
+
 // The reading part of pik2bmp alone.
 void BM_ReadThePik(benchmark::State& state) {
     if (!prepared(state)) return;
@@ -127,6 +143,8 @@ void BM_ReadThePik(benchmark::State& state) {
 BENCHMARK(BM_BareWriteOfThePik)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bmp2pik)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pik2bmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pik2bmpOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pik2bmpGeneralReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadThePik)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

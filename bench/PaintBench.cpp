@@ -1,5 +1,6 @@
 // Hot paths of the paint program: the stroke log's compaction, the raster reader
-// and writer, the whole-canvas fill and the palette lookup.
+// and writer, the whole-canvas fill, the palette lookup, export of the canvas and
+// of its tiles, opening a long drawing and drawing the resource images.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,10 +9,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "CanvasFrame.hpp"
+#include "Drawings.hpp"
+#include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "HeadlessDevice.hpp"
 #include "Palette.hpp"
+#include "Program.hpp"
+#include "RasterExport.hpp"
 #include "RasterFile.hpp"
+#include "ResourceImages.hpp"
 #include "Runtime.hpp"
 #include "StrokeLog.hpp"
 
@@ -120,7 +127,7 @@ void BM_FloodFillCanvas(benchmark::State& state) {
     }
     CloseGraph();
 }
-BENCHMARK(BM_FloodFillCanvas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloodFillCanvas)->Unit(benchmark::kMillisecond);
 
 void BM_IndexOfColor(benchmark::State& state) {
     std::uint32_t key = 12345;
@@ -134,5 +141,150 @@ void BM_IndexOfColor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_IndexOfColor);
+
+// A run folder as the program has it: bin/ (the working directory, with the
+// resource images), images/ and extimgs/ beside it; the graphics open on the
+// headless device, the side panel drawn and a varied picture on the canvas.
+struct RunFolder {
+    HeadlessDevice dev;
+    std::string root;
+    std::string previous;
+    bool artwork = false;
+    RunFolder() {
+        char templ[] = "/tmp/pixelmoor-bench-XXXXXX";
+        root = ::mkdtemp(templ);
+        for (const char* sub : {"bin", "images", "extimgs"}) std::filesystem::create_directory(root + "/" + sub);
+#ifdef PIXELMOOR_ARTWORK_DIR
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(PIXELMOOR_ARTWORK_DIR, ec))
+            if (e.path().extension() == ".PIK") {
+                std::filesystem::copy_file(e.path(), root + "/bin/" + e.path().filename().string(), ec);
+                artwork = !ec;
+            }
+#endif
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(root + "/bin");
+        installDevice(dev);
+        pointer = PointerState{};
+        editor = EditorState{};
+        InitGraph(0, 2, "");
+        SetColor(26);
+        SetFillStyle(kSolidFill, 29);
+        Bar3D(45, 45, 505, 405, 0, true);
+        for (int y = 46; y < 405; ++y)
+            for (int x = 46; x < 505; ++x) PutPixel(x, y, 1 + (x / 7 + 3 * (y / 5)) % 254);
+        saveFrameStrips();
+    }
+    ~RunFolder() {
+        releaseFrameStrips();
+        CloseGraph();
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(root);
+    }
+};
+
+// The whole canvas inside its frame, 461 x 361 records, through the export code.
+void BM_ExportCanvas(benchmark::State& state) {
+    RunFolder run;
+    editor.fileName = "canvas.pik";
+    editor.regionX1 = 45;
+    editor.regionY1 = 45;
+    editor.regionX2 = 505;
+    editor.regionY2 = 405;
+    for (auto _ : state) exportRegion();
+    const auto bytes = std::filesystem::file_size(run.root + "/extimgs/canvas.pik");
+    state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
+}
+BENCHMARK(BM_ExportCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The canvas cut into the smallest tiles: 22 rows of 28, 616 files.
+void BM_ExportTiles(benchmark::State& state) {
+    RunFolder run;
+    editor.tileMode = true;
+    editor.tileSize = 16;
+    for (auto _ : state) exportTiles();
+    // Files per second.
+    const auto files = std::distance(std::filesystem::directory_iterator(run.root + "/extimgs"), std::filesystem::directory_iterator());
+    state.SetItemsProcessed(std::int64_t(files) * state.iterations());
+}
+BENCHMARK(BM_ExportTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drawing of 100,000 pen records (sizes 1 to 5 along rows of the canvas),
+// replayed over the canvas and appended to the stroke log as Open does.
+void BM_OpenDrawing(benchmark::State& state) {
+    RunFolder run;
+    constexpr int kRecords = 100'000;
+    {
+        TextWriter w;
+        createText(w, "../images/long.pik", WriteMode::InPlace);
+        for (int i = 0; i < kRecords; ++i) {
+            const StrokeRecord r{1, std::int16_t(1 + i % 250), std::int16_t(51 + i % 449), std::int16_t(51 + (i / 449) % 349),
+                                 std::int16_t(1 + i / 97 % 5), 15};
+            for (long v : {long(r.tool), long(r.paintColor), long(r.x), long(r.y), long(r.brushSize)}) {
+                writeInt(w, v);
+                writeChar(w, ' ');
+            }
+            writeInt(w, r.otherColor);
+            writeLineEnd(w);
+        }
+        closeText(w);
+    }
+    openStrokeLog();
+    editor.fileName = "long.pik";
+    for (auto _ : state) {
+        openDrawing();
+        state.PauseTiming();
+        clearStrokeLog();
+        state.ResumeTiming();
+    }
+    removeStrokeLog();
+    state.SetItemsProcessed(std::int64_t(kRecords) * state.iterations());
+}
+BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every resource image once at the places the program draws them.
+void BM_DrawResourceImages(benchmark::State& state) {
+    RunFolder run;
+    if (!run.artwork) {
+        state.SkipWithError("no resource images in the build's run folder");
+        return;
+    }
+    for (auto _ : state) {
+        drawRasterFile("logo.PIK", 120, 10, 15);
+        for (const char* picture : {"image1.PIK", "image2.PIK", "image3.PIK", "image4.PIK"})
+            drawRasterFile(picture, 170, 110, -1);
+        drawRasterFile("button.PIK", 280, 400, -1);
+        drawRasterFile("border.PIK", 0, 0, 15);
+        drawRasterFile("menu.PIK", 1, 417, 36);
+        drawRasterFile("logo2.PIK", 160, 3, 36);
+        drawRasterFile("menu2.PIK", 525, 0, 36);
+        drawRasterFile("sizes.PIK", 516, 332, 36);
+        drawRasterFile("gmpik.PIK", 415, 417, 36);
+    }
+}
+BENCHMARK(BM_DrawResourceImages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The images as start-up draws them: the logo screen (logo, one picture, the
+// button, thirty border pieces), then the editor's menus and panels.
+void BM_StartUpImages(benchmark::State& state) {
+    RunFolder run;
+    if (!run.artwork) {
+        state.SkipWithError("no resource images in the build's run folder");
+        return;
+    }
+    for (auto _ : state) {
+        drawRasterFile("logo.PIK", 120, 10, 15);
+        drawRasterFile("image1.PIK", 170, 110, -1);
+        drawRasterFile("button.PIK", 280, 400, -1);
+        for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 0, 32 * i, 15);
+        for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 608, 32 * i, 15);
+        drawRasterFile("menu.PIK", 1, 417, 36);
+        drawRasterFile("logo2.PIK", 160, 3, 36);
+        drawRasterFile("menu2.PIK", 525, 0, 36);
+        drawRasterFile("sizes.PIK", 516, 332, 36);
+        drawRasterFile("gmpik.PIK", 415, 417, 36);
+    }
+}
+BENCHMARK(BM_StartUpImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "Palette.hpp"
 
-#include <memory>
-
 namespace {
 
 constexpr std::uint32_t kTable[256] = {
@@ -57,46 +55,34 @@ constexpr Palette buildPalette() {
 constexpr Palette kPalette = buildPalette();
 
 // 16 M entries of int16 would be 32 MiB; a sorted key table with binary search is
-// small but slower. A 2-level table keeps lookups O(1): the high 16 bits select a
-// 256-entry page, and only the few pages that hold palette colours exist.
-struct ReverseTable {
-    std::int16_t pageOf[65536];          // page number, or -1
-    std::int16_t pages[256][256];        // at most 245 distinct pages
-    ReverseTable() {
-        for (auto& p : pageOf) p = -1;
-        int used = 0;
-        for (int i = 0; i < 256; ++i) {
-            if (!isMapped(i)) continue;
-            const std::uint32_t key = kTable[i];
-            const std::uint32_t hi = key >> 8;
-            if (pageOf[hi] < 0) {
-                pageOf[hi] = std::int16_t(used);
-                for (auto& e : pages[used]) e = -1;
-                ++used;
-            }
-            pages[pageOf[hi]][key & 0xFF] = std::int16_t(i);
+// small but slower. Two levels keep lookups O(1) in 256 KiB, built at compile time.
+constexpr ColorKeyTable buildColorKeyTable() {
+    ColorKeyTable t{};
+    for (auto& p : t.pageOf) p = -1;
+    int used = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (!isMapped(i)) continue;
+        const std::uint32_t key = kTable[i];
+        const std::uint32_t hi = key >> 8;
+        if (t.pageOf[hi] < 0) {
+            t.pageOf[hi] = std::int16_t(used);
+            for (auto& e : t.pages[used]) e = -1;
+            ++used;
         }
+        t.pages[t.pageOf[hi]][key & 0xFF] = std::int16_t(i);
     }
-};
-
-const ReverseTable& reverseTable() {
-    static const auto table = std::make_unique<ReverseTable>();
-    return *table;
+    return t;
 }
 
 }  // namespace
+
+constexpr ColorKeyTable kColorKeyTable = buildColorKeyTable();
 
 const Palette& standardPalette() { return kPalette; }
 
 std::optional<Rgb> colorOfIndex(long index) {
     if (index < 0 || index > 255 || !kPalette[index].mapped) return std::nullopt;
     return kPalette[index].color;
-}
-
-std::int16_t indexOfColorKey(std::uint32_t key) {
-    const ReverseTable& t = reverseTable();
-    const std::int16_t page = t.pageOf[(key >> 8) & 0xFFFF];
-    return page < 0 ? std::int16_t(-1) : t.pages[page][key & 0xFF];
 }
 
 std::optional<std::uint8_t> indexOfColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -28,6 +28,18 @@ std::optional<std::uint8_t> indexOfColor(std::uint8_t r, std::uint8_t g, std::ui
 // The entry's colour whether mapped or not.
 Rgb displayColor(std::uint8_t index);
 
+// The reverse lookup behind indexOfColorKey, visible so that the lookup inlines
+// into per-pixel loops. The high 16 bits of a key select a 256-entry page; only
+// the few pages that hold palette colours exist.
+struct ColorKeyTable {
+    std::int16_t pageOf[65536];    // page number, or -1
+    std::int16_t pages[256][256];  // at most 245 distinct pages
+};
+extern const ColorKeyTable kColorKeyTable;
+
 // Direct 24-bit lookup for hot loops: -1 for an unmapped colour, else the index.
 // key = r << 16 | g << 8 | b.
-std::int16_t indexOfColorKey(std::uint32_t key);
+inline std::int16_t indexOfColorKey(std::uint32_t key) {
+    const std::int16_t page = kColorKeyTable.pageOf[(key >> 8) & 0xFFFF];
+    return page < 0 ? std::int16_t(-1) : kColorKeyTable.pages[page][key & 0xFF];
+}

@@ -64,6 +64,19 @@ void closeScanner(TextScanner& s) {
 
 bool scannerIsOpen(const TextScanner& s) { return s.fd >= 0; }
 
+std::int64_t scannerOffset(const TextScanner& s) {
+    if (s.fd < 0) return -1;
+    const off_t at = ::lseek(s.fd, 0, SEEK_CUR);
+    return at < 0 ? -1 : std::int64_t(at) - std::int64_t(s.len - s.pos);
+}
+
+int seekScanner(TextScanner& s, std::int64_t offset) {
+    if (::lseek(s.fd, off_t(offset), SEEK_SET) < 0) return errno;
+    s.pos = s.len = 0;
+    s.physicalEnd = false;
+    return 0;
+}
+
 bool scannerAtEnd(TextScanner& s, int& error) {
     error = fill(s, 1);
     if (error) return true;

@@ -32,6 +32,11 @@ void adoptScanner(TextScanner& s, int fd);
 void closeScanner(TextScanner& s);
 bool scannerIsOpen(const TextScanner& s);
 
+// Offset in the file of the next byte to scan; -1 when the file cannot seek.
+std::int64_t scannerOffset(const TextScanner& s);
+// Goes on scanning at that offset; returns 0 or the errno value.
+int seekScanner(TextScanner& s, std::int64_t offset);
+
 // True at the physical end of the file or when the next byte is 0x1A.
 bool scannerAtEnd(TextScanner& s, int& error);
 

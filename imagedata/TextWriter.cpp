@@ -132,6 +132,20 @@ bool writerIsOpen(const TextWriter& w) { return w.fd >= 0; }
 
 int flushText(TextWriter& w) { return textwriter_detail::drain(w); }
 
+int writeBlock(TextWriter& w, const char* data, std::size_t n) {
+    if (int e = textwriter_detail::drain(w)) return e;
+    while (n > 0) {
+        const ssize_t k = ::write(w.fd, data, n);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return w.error = errno;
+        }
+        data += k;
+        n -= std::size_t(k);
+    }
+    return 0;
+}
+
 int closeText(TextWriter& w) {
     if (w.fd < 0) return 0;
     int e = textwriter_detail::drain(w);

@@ -39,6 +39,9 @@ bool writerIsOpen(const TextWriter& w);
 
 // Writes out the buffer; returns 0 or errno (also any earlier failure).
 int flushText(TextWriter& w);
+// Writes out the buffer, then n bytes straight from data, without copying them
+// (for blocks formatted elsewhere); returns 0 or errno (also any earlier failure).
+int writeBlock(TextWriter& w, const char* data, std::size_t n);
 // Flushes and closes; a safe replace is renamed into place only if all went well,
 // else the temporary is removed. Returns 0 or errno.
 int closeText(TextWriter& w);

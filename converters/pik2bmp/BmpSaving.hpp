@@ -8,11 +8,18 @@
 
 #include "Palette.hpp"
 
+// Pixel memory mapped apart, in large pages where the system gives them: records
+// paint column by column, a row apart, and small pages would cost a TLB miss each.
+struct PixelMemory {
+    std::size_t bytes = 0;
+    void operator()(std::uint8_t* p) const;
+};
+
 struct Bitmap24 {
     int width = 0;
     int height = 0;
-    std::size_t pitch = 0;  // bytes per row, a multiple of 4
-    std::unique_ptr<std::uint8_t[]> pixels;
+    std::size_t pitch = 0;  // bytes per row in memory: an odd number of 64-byte lines until saved
+    std::unique_ptr<std::uint8_t[], PixelMemory> pixels;
 };
 
 // Makes a white bitmap; false when the memory cannot be had.
@@ -27,6 +34,7 @@ inline void paintPixel(Bitmap24& bitmap, std::int64_t x, std::int64_t y, Rgb c) 
     p[2] = c.r;
 }
 
-// Saves the bitmap as a 24-bit BMP. The file at path is replaced only once the
-// new one is complete; on failure an older file stays as it was.
-bool saveBmpReplacing(const Bitmap24& bitmap, const std::string& path);
+// Saves the bitmap as a 24-bit BMP, first moving its rows together to the file's
+// row size. The file at path is replaced only once the new one is complete; on
+// failure an older file stays as it was.
+bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path);

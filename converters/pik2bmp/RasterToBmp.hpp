@@ -1,12 +1,22 @@
 #pragma once
 // pik2bmp: name + ".PIK" in, name + ".bmp" out, every record painted in its
 // index's colour on a white bitmap of the header's size.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 #include "ConsoleDialogue.hpp"
 
 Conversion convertRasterToBmp(const std::string& name);
+
+// How the records are read: in chunks of chunkBytes parsed on up to `workers`
+// threads, then by the general reader from where the chunks stop (chunkBytes 0:
+// the general reader alone). Every way gives the same bitmap.
+struct RecordReading {
+    std::size_t chunkBytes;
+    int workers;
+};
+Conversion convertRasterToBmp(const std::string& name, RecordReading reading);
 
 // The whole program: dialogue and conversion; returns the exit status.
 int runPik2bmp(std::FILE* in, std::FILE* out, std::FILE* err);

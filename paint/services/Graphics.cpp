@@ -1,6 +1,7 @@
 #include "Graphics.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,10 +199,15 @@ void PieSlice(int cx, int cy, int, int, int r) {
     // Only full discs are used: fill every pixel within the circle, then outline it.
     if (r < 0) r = -r;
     const long limit = long(r) * r + r;
-    for (int dy = -r; dy <= r; ++dy) {
-        int dx = r;
-        while (dx > 0 && long(dx) * dx + long(dy) * dy > limit) --dx;
-        hline(cx - dx, cx + dx, cy + dy, std::uint8_t(g.fillColor));
+    // Only rows on the screen, each half width from the square root: a huge
+    // radius from a drawing file costs no more than the screen's height.
+    const long top = std::max(-long(r), -long(cy)), bottom = std::min(long(r), long(kScreenHeight - 1) - cy);
+    for (long dy = top; dy <= bottom; ++dy) {
+        const long room = limit - dy * dy;  // the widest row has dx * dx <= room
+        long dx = std::min(long(r), long(std::sqrt(double(room))));
+        while (dx > 0 && dx * dx > room) --dx;
+        while (dx < r && (dx + 1) * (dx + 1) <= room) ++dx;
+        hline(cx - int(dx), cx + int(dx), cy + int(dy), std::uint8_t(g.fillColor));
     }
     drawCircle(cx, cy, r, std::uint8_t(g.color));
 }

@@ -1,0 +1,155 @@
+// Both converters work on threads. pik2bmp reads records in chunks: whatever the
+// chunk size and the number of threads, the bitmap (and the result) must be the
+// one the general reader alone gives. bmp2pik formats blocks of columns on
+// several threads: the file must hold them in order.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "BmpTestWriter.hpp"
+#include "BmpToRaster.hpp"
+#include "Palette.hpp"
+#include "RasterToBmp.hpp"
+#include "TestSupport.hpp"
+
+namespace {
+
+struct Outcome {
+    Conversion result;
+    std::string bmp;  // empty when none was written
+};
+
+Outcome convertWith(const std::string& pik, RecordReading reading) {
+    TempDir dir;
+    writeFile(dir / "pic.PIK", pik);
+    ScopedChdir cd(dir.path);
+    Outcome out{convertRasterToBmp("pic", reading), {}};
+    if (fileExists("pic.bmp")) out.bmp = readFile("pic.bmp");
+    return out;
+}
+
+const RecordReading kWays[] = {{1, 0}, {7, 3}, {13, 1}, {64, 2}, {100, 4}, {4096, 3}, {std::size_t(1) << 18, 4}};
+
+void expectSameEveryWay(const std::string& pik, const std::string& what) {
+    const Outcome general = convertWith(pik, RecordReading{0, 0});
+    for (const RecordReading& way : kWays) {
+        const Outcome got = convertWith(pik, way);
+        EXPECT_EQ(got.result, general.result) << what << ", chunks of " << way.chunkBytes << " on " << way.workers;
+        EXPECT_TRUE(got.bmp == general.bmp) << what << ", chunks of " << way.chunkBytes << " on " << way.workers;
+    }
+}
+
+// Records in file order, column after column, as bmp2pik and the export write them.
+std::string columnOrder(int width, int height) {
+    std::string pik = std::to_string(width) + " " + std::to_string(height) + "\r\n";
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            pik += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string((x * 7 + y) % 256) + " \r\n";
+    return pik;
+}
+
+TEST(ParallelPik2bmp, ColumnOrderAsTheProgramsWriteIt) { expectSameEveryWay(columnOrder(37, 29), "column order"); }
+
+TEST(ParallelPik2bmp, LaterRecordsOfAPixelWinAcrossChunks) {
+    // Every pixel painted three times in three passes, so that chunks share pixels
+    // with chunks well before them; then a pass backwards.
+    std::string pik = "9 8\r\n";
+    for (int pass = 0; pass < 3; ++pass)
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 8; ++y) pik += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(40 + pass * 30 + x) + " \r\n";
+    for (int x = 8; x >= 0; x -= 2)
+        for (int y = 7; y >= 0; y -= 3) pik += std::to_string(x) + " " + std::to_string(y) + " 200 \r\n";
+    expectSameEveryWay(pik, "repainted pixels");
+    // Threads that paint out of turn would show only now and then: try often.
+    const Outcome general = convertWith(pik, RecordReading{0, 0});
+    for (int i = 0; i < 200; ++i) {
+        const Outcome got = convertWith(pik, RecordReading{std::size_t(5 + i % 7), 4});
+        ASSERT_TRUE(got.bmp == general.bmp) << "try " << i;
+    }
+}
+
+TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
+    const std::string head = "6 5\r\n1 1 40 \r\n";
+    const std::string tail = "2 2 50 \r\n3 3 60 \r\n";
+    const char* const middles[] = {
+        "\r\n\r\n   \t\r\n",              // blank lines between records
+        "-1 2 40 \r\n",                   // a sign
+        "+1 2 40 \r\n",
+        "1\r\n2 40 \r\n",                 // a record over two lines
+        "1 2\n40 \n",
+        "4 4 300 \r\n",                   // an index without a colour
+        "4 9 45 \r\n",                    // outside the bitmap
+        "00000000004 4 45 \r\n",          // many leading zeros
+        "12345678901 1 1 \r\n",           // does not fit
+        "2147483647 0 7 \r\n",            // the largest value
+        "2147483648 0 7 \r\n",
+        "4 4 45\x1a more text\r\n",       // end of data after a record
+        "\x1a 4 4 45 \r\n",
+        "4 4 x \r\n",                     // not a number
+        "4 4 45 and some words \r\n",     // text after the third number
+        "4 4 45 1 2 3 \r\n",
+        "4 4 45",                         // no line end at the very end
+        "4 4 45\r",
+        "4\t4\v45\f\r\n",                 // other blanks
+        "4 4 45 \n",                      // LF alone
+        "4 4 45 \r\r\n",
+    };
+    for (const char* middle : middles) {
+        expectSameEveryWay(head + middle + tail, std::string("middle ") + middle);
+        expectSameEveryWay(head + middle, std::string("ending ") + middle);
+    }
+}
+
+TEST(ParallelPik2bmp, RandomTexts) {
+    // Records with random quirks; each file is read every way.
+    std::mt19937 random(20240607);
+    const char* const pieces[] = {" ", "  ", "\t", "\r\n", "\n", "\r", "-", "+", "0", "x", "\x1a", "300", "99999999999"};
+    for (int file = 0; file < 150; ++file) {
+        std::string pik = std::to_string(1 + random() % 12) + " " + std::to_string(1 + random() % 12) + "\r\n";
+        const int records = int(random() % 60);
+        for (int i = 0; i < records; ++i) {
+            pik += std::to_string(random() % 14) + " " + std::to_string(random() % 14) + " " + std::to_string(random() % 258);
+            // Most lines plain, some with a quirk anywhere in them.
+            pik += random() % 6 ? " \r\n" : std::string(pieces[random() % std::size(pieces)]) + " \r\n";
+            if (random() % 25 == 0) pik.insert(pik.size() - 1 - random() % 8, pieces[random() % std::size(pieces)]);
+        }
+        expectSameEveryWay(pik, "random file " + std::to_string(file));
+    }
+}
+
+TEST(ParallelBmp2pik, BlocksOfColumnsComeInOrder) {
+    // Large enough for several blocks, with colours that have no index among them.
+    std::vector<Rgb> colours;
+    for (int i = 0; i < 256; ++i)
+        if (const auto c = colorOfIndex(i)) colours.push_back(*c);
+    colours.push_back(Rgb{125, 0, 255});
+    colours.push_back(Rgb{1, 2, 3});
+    std::mt19937 random(77);
+    TestPicture p{700, 300, {}};
+    for (int i = 0; i < p.width * p.height; ++i) p.pixels.push_back(colours[random() % colours.size()]);
+    std::string expected = "700 300\r\n";
+    for (int x = 0; x < p.width; ++x)
+        for (int y = 0; y < p.height; ++y) {
+            const Rgb c = p.at(x, y);
+            if (const auto i = indexOfColor(c.r, c.g, c.b))
+                expected += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(*i) + " \r\n";
+        }
+    TempDir dir;
+    writeFile(dir / "big.bmp", encodeBmp(p, {BmpFormat::Rgb24}));
+    ScopedChdir cd(dir.path);
+    ASSERT_EQ(convertBmpToRaster("big"), Conversion::Done);
+    EXPECT_TRUE(readFile("big.PIK") == expected);
+    // And back through pik2bmp's threads: every pixel with an index keeps its colour.
+    ASSERT_EQ(convertRasterToBmp("big"), Conversion::Done);
+    TestPicture back;
+    ASSERT_TRUE(decodeBmp24(readFile("big.bmp"), back));
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb c = p.at(x, y);
+            const Rgb want = indexOfColor(c.r, c.g, c.b) ? c : Rgb{255, 255, 255};
+            ASSERT_TRUE(back.at(x, y) == want) << x << "," << y;
+        }
+}
+
+}  // namespace
