@@ -81,7 +81,7 @@ void exportTiles() {
     for (int r = 0; r <= lastRow; ++r)
         for (int c = 0; c <= lastColumn; ++c) {
             // Two digits each, so that no two tiles share a name.
-            char row[4], column[4];
+            char row[12], column[12];
             std::snprintf(row, sizeof row, "%02d", r + 1);
             std::snprintf(column, sizeof column, "%02d", c + 1);
             editor.tileRowText = row;

@@ -74,17 +74,22 @@ int memoryFile(const std::uint8_t* data, std::size_t size, std::size_t at = 0, s
 
 std::string pathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The folder the converters work in, made once per process, removed at exit.
-std::string& workFolder() {
-    static std::string path = [] {
+// The folder the converters work in, made once per process, removed at exit
+// (each run empties it).
+struct WorkFolder {
+    std::string path;
+    WorkFolder() {
         const char* env = std::getenv("TMPDIR");
-        std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : env && *env ? env : "/tmp";
-        std::string templ = base + "/pixelmoor-fuzz-XXXXXX";
-        require(::mkdtemp(templ.data()) != nullptr, "mkdtemp");
-        std::atexit([] { ::rmdir(workFolder().c_str()); });
-        return templ;
-    }();
-    return path;
+        const std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : env && *env ? env : "/tmp";
+        path = base + "/pixelmoor-fuzz-XXXXXX";
+        require(::mkdtemp(path.data()) != nullptr, "mkdtemp");
+    }
+    ~WorkFolder() { ::rmdir(path.c_str()); }
+};
+
+const std::string& workFolder() {
+    static const WorkFolder folder;
+    return folder.path;
 }
 
 void writeFileBytes(const std::string& path, const void* data, std::size_t size) {
@@ -294,26 +299,34 @@ FuzzResult fuzzPik2bmp(const std::uint8_t* data, std::size_t size) {
     const RasterReading source = readRaster(memoryFile(data, size), kConverterDialect);
     const bool sizeAllowed = pictureSizeAllowed(source.width, source.height);
     if (sizeAllowed && std::int64_t(source.width) * source.height > kMaxFuzzPixels) return {FuzzOutcome::Skipped, 0};
+    const bool readable = source.code == 0 && sizeAllowed;
+    const TestPicture want = readable ? expectedBitmap(source) : TestPicture{};
 
+    // As the program reads, then in chunks so small that records and lines
+    // cross many chunk ends, alone and on worker threads: the same bitmap.
+    const std::size_t smallChunk = 1 + (size ? data[size / 2] : 0) % 64;
     const std::string& dir = workFolder();
-    writeFileBytes(dir + "/in.PIK", data, size);
-    writeFileBytes(dir + "/in.bmp", kOldOutput.data(), kOldOutput.size());
-    const Conversion c = convertRasterToBmp(dir + "/in");
-    const std::string written = readFileBytes(dir + "/in.bmp");
-    require(namesIn(dir) == std::vector<std::string>{"in.PIK", "in.bmp"}, "no file beside the output");
-    emptyFolder(dir);
+    FuzzResult result{readable ? FuzzOutcome::Accepted : FuzzOutcome::Refused, 0};
+    for (int way = 0; way < 3; ++way) {
+        writeFileBytes(dir + "/in.PIK", data, size);
+        writeFileBytes(dir + "/in.bmp", kOldOutput.data(), kOldOutput.size());
+        const Conversion c = way == 0 ? convertRasterToBmp(dir + "/in")
+                                      : convertRasterToBmp(dir + "/in", RecordReading{smallChunk, way == 1 ? 0 : 3});
+        const std::string written = readFileBytes(dir + "/in.bmp");
+        require(namesIn(dir) == std::vector<std::string>{"in.PIK", "in.bmp"}, "no file beside the output");
+        emptyFolder(dir);
 
-    require((c == Conversion::Done) == (source.code == 0 && sizeAllowed), "pik2bmp converts exactly the readable files");
-    if (c == Conversion::Failed) {
-        require(written == kOldOutput, "a failed conversion keeps the old bitmap");
-        return {FuzzOutcome::Refused, 0};
+        require((c == Conversion::Done) == readable, "pik2bmp converts exactly the readable files");
+        if (c == Conversion::Failed) {
+            require(written == kOldOutput, "a failed conversion keeps the old bitmap");
+            continue;
+        }
+        TestPicture got;
+        require(decodeBmp24(written, got), "the bitmap is a 24-bit BMP");
+        require(got.width == want.width && got.height == want.height && got.pixels == want.pixels,
+                "the bitmap holds the records' colours");
     }
-    TestPicture got;
-    require(decodeBmp24(written, got), "the bitmap is a 24-bit BMP");
-    const TestPicture want = expectedBitmap(source);
-    require(got.width == want.width && got.height == want.height && got.pixels == want.pixels,
-            "the bitmap holds the records' colours");
-    return {FuzzOutcome::Accepted, 0};
+    return result;
 }
 
 FuzzResult fuzzBmp2pik(const std::uint8_t* data, std::size_t size) {
