@@ -19,6 +19,14 @@ namespace {
 
 int at(const Framebuffer& s, int x, int y) { return s.pixels[y * kScreenWidth + x]; }
 
+// Pixels of one colour in the status area, where messages appear.
+int statusPixels(const Framebuffer& s, int colour) {
+    int n = 0;
+    for (int y = 445; y <= 460; ++y)
+        for (int x = 20; x <= 130; ++x) n += at(s, x, y) == colour;
+    return n;
+}
+
 std::string cwd() {
     char buf[PATH_MAX];
     return ::getcwd(buf, sizeof buf) ? buf : "";
@@ -155,10 +163,7 @@ TEST(Drawings, MissingFileOrFolderSaysFileNotFoundAndChangesNothing) {
         Seen seen;
         ASSERT_EQ(runAndWatch(p, seen), 0);
         EXPECT_EQ(seen.log, "1 0 100 100 1 15\r\n");
-        int red = 0;
-        for (int y = 445; y <= 460; ++y)
-            for (int x = 20; x <= 130; ++x) red += at(seen.last, x, y) == 64;
-        EXPECT_GT(red, 30) << "File not found! in colour 64";
+        EXPECT_GT(statusPixels(seen.last, 64), 30) << "File not found! in colour 64";
         for (const auto& d : seen.dirs) EXPECT_EQ(d, seen.dirs.front());
     }
 }
@@ -317,10 +322,7 @@ TEST(Import, MissingFileSaysFileNotFoundInColour40) {
     then(p.dev, 300, 420, 0, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
-    int red = 0;
-    for (int y = 445; y <= 460; ++y)
-        for (int x = 20; x <= 130; ++x) red += at(seen.last, x, y) == 40;
-    EXPECT_GT(red, 30);
+    EXPECT_GT(statusPixels(seen.last, 40), 30);
 }
 
 TEST(Import, FindsAFileWhoseNameDiffersInCase) {
@@ -378,10 +380,7 @@ TEST(Tiles, TileModeWithoutASizeExportsNothing) {
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(listFolder(p.root / "extimgs"), "");
-    int red = 0;
-    for (int y = 445; y <= 460; ++y)
-        for (int x = 20; x <= 130; ++x) red += at(seen.last, x, y) == 40;
-    EXPECT_GT(red, 30) << "No tile size!";
+    EXPECT_GT(statusPixels(seen.last, 40), 30) << "No tile size!";
     EXPECT_EQ(editor.fileName, "unnamed.PIK");
 }
 
