@@ -105,31 +105,15 @@ echo "$out" | grep -q 'Graphics not initialized' || fail "no report of the missi
 [ -e "$home/.local" ] && fail "the run folder went to HOME although XDG_DATA_HOME was set"
 
 # ---- the window
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$work/display")"
-export DISPLAY
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/window_helpers.sh"
+start_xvfb
 
 run="$home/.local/share/pixelmoor"
-pixel() { # colour of the window's pixel x y as rrggbb
-    import -window "$win" "$work/shot.png" 2>/dev/null
-    convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: 2>/dev/null | cut -c1-6
-}
 # Starts the launcher by its name on PATH, from another folder, and waits for the editor.
 start() {
     (cd "$work/elsewhere" && exec env -u XDG_DATA_HOME HOME="$home" PATH="$prefix/bin:$PATH" pixelmoor) &
     pid=$!
-    win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --name '^Pixelmoor$' 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || fail "no window"
-    sleep 1
+    wait_for_window
     [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$prefix/lib/pixelmoor/pixelmoor")" ] ||
         fail "the launcher did not hand its process to the installed program"
     [ "$(readlink "/proc/$pid/cwd")" = "$(readlink -f "$run/bin")" ] || fail "the program does not run in the run folder's bin/"

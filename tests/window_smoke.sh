@@ -16,29 +16,13 @@ trap 'kill "$pid" "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/images" "$work/extimgs"
 cp "$run_dir"/bin/*.PIK "$work/bin/" 2>/dev/null
 
-# A free display number.
-for n in $(seq 90 140); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
 fail() { echo "FAIL: $*"; exit 1; }
-pixel() { # colour of the window's pixel x y as rrggbb
-    import -window "$win" "$work/shot.png" 2>/dev/null
-    convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: 2>/dev/null | cut -c1-6
-}
+. "$(dirname "$0")/window_helpers.sh"
+start_xvfb
 
 (cd "$work/bin" && exec "$program") &
 pid=$!
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name '^Pixelmoor$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window"
-sleep 1
+wait_for_window
 # The logo screen: background 19 (2C2C2C), no canvas yet.
 [ "$(pixel 100 100)" != "CBCBCB" ] || fail "editor shown before the start button"
 
