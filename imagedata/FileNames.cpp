@@ -1,8 +1,11 @@
 #include "FileNames.hpp"
 
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::string resolveIgnoringCase(const std::string& path) {
     struct stat st;
@@ -24,4 +27,41 @@ std::string resolveIgnoringCase(const std::string& path) {
     ::closedir(dir);
     if (matches != 1) return path;
     return slash == std::string::npos ? found : path.substr(0, slash + 1) + found;
+}
+
+std::string resolveForWriting(const std::string& path) {
+    std::string name = resolveIgnoringCase(path);
+    // At most as many links as the system follows itself; a loop stays as it is
+    // and fails when opened.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+        char target[4096];
+        const ssize_t n = ::readlink(name.c_str(), target, sizeof target - 1);
+        if (n <= 0) return name;
+        const std::string to(target, std::size_t(n));
+        const auto slash = name.find_last_of('/');
+        name = to[0] == '/' || slash == std::string::npos ? to : name.substr(0, slash + 1) + to;
+    }
+    return name;
+}
+
+int openRegularFile(const std::string& path, int& fd) {
+    fd = -1;
+    const int d = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (d < 0) return errno;
+    struct stat st;
+    if (::fstat(d, &st) != 0) {
+        const int e = errno;
+        ::close(d);
+        return e;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(d);
+        return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    }
+    // Plain blocking reads from here on.
+    ::fcntl(d, F_SETFL, ::fcntl(d, F_GETFL) & ~O_NONBLOCK);
+    fd = d;
+    return 0;
 }

@@ -28,6 +28,7 @@ int ioErrorCode(int e, IoOperation op, const std::string& name) {
         case EISDIR:
         case EEXIST:
         case ETXTBSY:
+        case ENXIO:  // not a regular file
             return kAccessDenied;
         case EMFILE:
         case ENFILE:

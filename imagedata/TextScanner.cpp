@@ -1,5 +1,7 @@
 #include "TextScanner.hpp"
 
+#include "FileNames.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,14 +38,9 @@ int fill(TextScanner& s, std::size_t want) {
 
 int openScanner(TextScanner& s, const std::string& path) {
     closeScanner(s);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    // A directory opens under Linux but is no file to read.
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return EISDIR;
-    }
+    // A FIFO or device would block or never end; only plain files are read.
+    int fd;
+    if (const int e = openRegularFile(path, fd)) return e;
     adoptScanner(s, fd);
     return 0;
 }

@@ -25,7 +25,8 @@ struct TextScanner {
 
 inline constexpr std::size_t kScanBufferSize = 1 << 18;
 
-// Opens path for reading; on failure returns the errno value, else 0.
+// Opens path for reading, only a regular file (see openRegularFile); on failure
+// returns the errno value, else 0.
 int openScanner(TextScanner& s, const std::string& path);
 // Adopts an open descriptor (used for standard input in tests and tools).
 void adoptScanner(TextScanner& s, int fd);

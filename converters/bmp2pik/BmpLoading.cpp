@@ -1,12 +1,11 @@
 #include "BmpLoading.hpp"
 
-#include <SDL_rwops.h>
-#include <SDL_surface.h>
-
 #include <bit>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileNames.hpp"
 #include "Palette.hpp"
@@ -46,83 +45,268 @@ bool depthFitsCompression(int bits, std::uint32_t compression, std::uint32_t hea
     }
 }
 
-// A component of n bits widened to 8 by repeating its bits (5 bits: v*8 + v/4).
-std::uint32_t widen(std::uint32_t v, int n) {
-    if (n <= 0) return 0;
-    if (n >= 8) return v >> (n - 8);
-    std::uint32_t out = 0;
-    for (int shift = 8 - n; shift > -n; shift -= n) out |= shift >= 0 ? v << shift : v >> -shift;
-    return out & 0xFF;
-}
-
-struct Channel {
-    std::uint32_t mask = 0;
-    int shift = 0;
-    int bits = 0;
-};
-
-Channel channelOf(std::uint32_t mask) {
-    if (!mask) return {};
-    return {mask, std::countr_zero(mask), std::popcount(mask)};
-}
-
-struct Channels {
-    Channel c[3];
-    bool bytes = false;  // all three are 8 bits wide
-};
-
-Channels channelsOf(const SDL_PixelFormat& f) {
-    Channels ch{{channelOf(f.Rmask), channelOf(f.Gmask), channelOf(f.Bmask)}};
-    ch.bytes = ch.c[0].bits == 8 && ch.c[1].bits == 8 && ch.c[2].bits == 8;
-    return ch;
-}
-
-std::uint32_t keyOf(const Channels& ch, std::uint32_t v) {
-    std::uint32_t key = 0;
-    for (const Channel& c : ch.c) key = key << 8 | widen((v & c.mask) >> c.shift, c.bits);
-    return key;
-}
-
 std::uint8_t indexOfKey(std::uint32_t key) {
     const std::int16_t i = indexOfColorKey(key);
     return i < 0 ? std::uint8_t(0) : std::uint8_t(i);
 }
 
-// Looks up every pixel of the block row by row and stores the indices column after column.
-template <typename IndexOf>
-void scanBlock(const LoadedBmp& bmp, int x0, int count, int bytesPerPixel, std::uint8_t* out, IndexOf indexOf) {
-    const SDL_Surface* s = bmp.surface.get();
-    const auto* base = static_cast<const unsigned char*>(s->pixels);
-    const std::size_t h = std::size_t(bmp.height);
-    for (std::size_t y = 0; y < h; ++y) {
-        const unsigned char* row = base + y * std::size_t(s->pitch) + std::size_t(x0) * std::size_t(bytesPerPixel);
-        for (std::size_t i = 0; i < std::size_t(count); ++i) out[i * h + y] = indexOf(row + i * std::size_t(bytesPerPixel));
-    }
+// A field of n bits widened to 8: its bits repeated under 8 bits (5 bits:
+// v*8 + v/4), its top 8 bits from 8 bits on.
+std::uint8_t widen(std::uint32_t v, int n) {
+    if (n <= 0) return 0;
+    if (n >= 8) return std::uint8_t(v >> (n - 8));
+    std::uint32_t out = 0;
+    for (int shift = 8 - n; shift > -n; shift -= n) out |= shift >= 0 ? v << shift : v >> -shift;
+    return std::uint8_t(out & 0xFF);
 }
 
-// Direct colour: byte-wide channels (24 and 32 bits) take the fast way.
-template <typename ValueAt>
-void scanDirect(const LoadedBmp& bmp, int x0, int count, int bytesPerPixel, std::uint8_t* out, ValueAt valueAt) {
-    const Channels ch = channelsOf(*bmp.surface->format);
-    if (ch.bytes) {
-        const int rs = ch.c[0].shift, gs = ch.c[1].shift, bs = ch.c[2].shift;
-        scanBlock(bmp, x0, count, bytesPerPixel, out, [=](const unsigned char* p) {
-            const std::uint32_t v = valueAt(p);
-            return indexOfKey((v >> rs & 0xFF) << 16 | (v >> gs & 0xFF) << 8 | (v >> bs & 0xFF));
-        });
+// False for a mask whose bits are not one run.
+bool channelOf(std::uint32_t mask, BmpChannel& c) {
+    c = BmpChannel{};
+    if (!mask) return true;
+    const int low = std::countr_zero(mask);
+    const int n = std::popcount(mask);
+    if ((mask >> low) != (n == 32 ? 0xFFFFFFFFu : (1u << n) - 1)) return false;
+    const int used = n < 8 ? n : 8;  // only the top 8 bits of a wide field count
+    c.shift = low + n - used;
+    c.mask = (1u << used) - 1;
+    for (std::uint32_t v = 0; v <= c.mask; ++v) c.lut[v] = widen(v, used);
+    return true;
+}
+
+inline std::uint32_t channelValue(const BmpChannel& c, std::uint32_t v) { return c.lut[(v >> c.shift) & c.mask]; }
+
+inline std::uint32_t keyOfValue(const LoadedBmp& b, std::uint32_t v) {
+    return channelValue(b.channels[0], v) << 16 | channelValue(b.channels[1], v) << 8 | channelValue(b.channels[2], v);
+}
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+MappedMemory anonymous(std::size_t bytes) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return MappedMemory(nullptr, MappedBytes{0});
+    return MappedMemory(static_cast<std::uint8_t*>(p), MappedBytes{bytes});
+}
+
+// Expands an RLE4 or RLE8 stream into one palette entry per pixel, top row first,
+// with a bit per pixel for the pixels it gives: an early end of line or of the
+// bitmap and delta skips leave pixels undefined. The stream ends with its
+// end-of-bitmap code or with a line end or delta past the last row; one that
+// runs out of the file first is truncated.
+BmpProblem expandRle(LoadedBmp& b, const std::uint8_t* p, const std::uint8_t* end, bool nibbles, int entries) {
+    const std::size_t w = std::size_t(b.width), h = std::size_t(b.height);
+    const std::size_t pixels = w * h;
+    b.expanded = anonymous(pixels);
+    b.defined = anonymous((pixels + 7) / 8);
+    if (!b.expanded || !b.defined) return BmpProblem::TooLarge;
+    std::uint8_t* out = b.expanded.get();
+    std::uint8_t* bits = b.defined.get();
+    std::size_t x = 0, row = 0;  // row counts from the bottom
+    bool bad = false;
+    auto put = [&](std::uint8_t entry) {
+        if (x < w) {
+            if (entry >= entries) bad = true;
+            const std::size_t at = (h - 1 - row) * w + x;
+            out[at] = entry;
+            bits[at / 8] = std::uint8_t(bits[at / 8] | 1u << (at % 8));
+        }
+        ++x;
+    };
+    while (row < h) {
+        if (end - p < 2) return BmpProblem::TruncatedData;
+        const std::uint8_t n = p[0], v = p[1];
+        p += 2;
+        if (n > 0) {
+            for (int i = 0; i < n; ++i) put(nibbles ? std::uint8_t(i % 2 ? v & 15 : v >> 4) : v);
+        } else if (v == 0) {  // end of line
+            x = 0;
+            ++row;
+        } else if (v == 1) {  // end of bitmap
+            break;
+        } else if (v == 2) {  // delta: right and up
+            if (end - p < 2) return BmpProblem::TruncatedData;
+            x += p[0];
+            row += p[1];
+            p += 2;
+        } else {  // absolute run of v pixels, padded to a whole word
+            const std::size_t bytes = nibbles ? (std::size_t(v) + 1) / 2 : v;
+            const std::size_t padded = (bytes + 1) & ~std::size_t(1);
+            if (std::size_t(end - p) < bytes) return BmpProblem::TruncatedData;
+            for (int i = 0; i < v; ++i) put(nibbles ? std::uint8_t(i % 2 ? p[i / 2] & 15 : p[i / 2] >> 4) : p[i]);
+            p += std::size_t(end - p) < padded ? bytes : padded;
+        }
+        if (bad) return BmpProblem::IndexOutsideTable;
+    }
+    return BmpProblem::None;
+}
+
+// A palette picture whose table is shorter than its depth allows: every pixel must name an entry.
+bool entriesWithinTable(const LoadedBmp& b, int entries) {
+    if (entries >= (1 << b.bits)) return true;
+    for (int y = 0; y < b.height; ++y) {
+        const std::uint8_t* row = b.rows + std::ptrdiff_t(y) * b.stride;
+        if (b.kind == BmpPixels::Indexed) {
+            for (int x = 0; x < b.width; ++x)
+                if (row[x] >= entries) return false;
+        } else {
+            const int perByte = 8 / b.bits;
+            for (int x = 0; x < b.width; ++x) {
+                const int shift = 8 - b.bits * (x % perByte + 1);
+                if ((row[x / perByte] >> shift & ((1 << b.bits) - 1)) >= entries) return false;
+            }
+        }
+    }
+    return true;
+}
+
+BmpProblem decode(LoadedBmp& b, const BmpHeaderInfo& info, const std::uint8_t* file, std::uint64_t size) {
+    b.width = int(info.width);
+    b.height = int(info.height);
+    b.bits = info.bitCount;
+    const std::uint8_t* info0 = file + 14;
+    const bool core = info.headerSize == kCoreHeader;
+
+    if (info.bitCount <= 8) {
+        // The colour table follows the headers: 3-byte entries after the old
+        // header, 4-byte ones after the others; its length is the count the
+        // header gives, or the depth's full count.
+        const int most = 1 << info.bitCount;
+        std::uint32_t used = core ? 0 : le32(info0 + 32);
+        const int entries = used == 0 || used > std::uint32_t(most) ? most : int(used);
+        const std::size_t entryBytes = core ? 3 : 4;
+        const std::uint64_t tableAt = 14 + info.headerSize;
+        if (tableAt + std::uint64_t(entries) * entryBytes > size) return BmpProblem::ColourTable;
+        b.indexOfValue.assign(256, 0);
+        for (int i = 0; i < entries; ++i) {
+            const std::uint8_t* e = file + tableAt + std::size_t(i) * entryBytes;
+            const std::uint32_t key = std::uint32_t(e[2]) << 16 | std::uint32_t(e[1]) << 8 | e[0];
+            b.argbOfEntry[i] = 0xFF000000u | key;
+            b.indexOfValue[std::size_t(i)] = indexOfKey(key);
+        }
+        if (info.compression == kBiRle8 || info.compression == kBiRle4) {
+            b.kind = BmpPixels::Indexed;
+            const BmpProblem p = expandRle(b, file + info.pixelOffset, file + size, info.compression == kBiRle4, entries);
+            if (p != BmpProblem::None) return p;
+            b.rows = b.expanded.get();
+            b.stride = b.width;
+            return BmpProblem::None;
+        }
+        b.kind = info.bitCount == 8 ? BmpPixels::Indexed : BmpPixels::Packed;
+    } else if (info.bitCount == 24) {
+        b.kind = BmpPixels::Rgb24;
     } else {
-        scanBlock(bmp, x0, count, bytesPerPixel, out, [&](const unsigned char* p) { return indexOfKey(keyOf(ch, valueAt(p))); });
+        b.kind = info.bitCount == 16 ? BmpPixels::Direct16 : BmpPixels::Direct32;
+        std::uint32_t masks[4] = {0, 0, 0, 0};
+        if (info.compression == kBiBitfields) {
+            // After a 40-byte header the three masks follow it; longer headers hold them.
+            for (int i = 0; i < 3; ++i) masks[i] = le32(info0 + 40 + 4 * i);
+            if (info.headerSize >= 56 && info.bitCount == 32) masks[3] = le32(info0 + 52);
+        }
+        if (!masks[0] && !masks[1] && !masks[2]) {
+            if (info.bitCount == 16) {
+                masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+            } else {
+                masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+            }
+        }
+        if (info.bitCount == 16)
+            for (auto& m : masks)
+                if (m > 0xFFFF) return BmpProblem::UnsupportedLayout;
+        for (int i = 0; i < 4; ++i)
+            if (!channelOf(masks[i], b.channels[i])) return BmpProblem::UnsupportedLayout;
+        b.hasAlpha = masks[3] != 0;
+        if (info.bitCount == 16) {
+            b.indexOfValue.resize(65536);
+            for (std::uint32_t v = 0; v < 65536; ++v) b.indexOfValue[v] = indexOfKey(keyOfValue(b, v));
+        }
+    }
+    const std::size_t rowBytes = (std::size_t(info.width) * std::size_t(info.bitCount) + 31) / 32 * 4;
+    const std::uint8_t* data = file + info.pixelOffset;
+    if (info.topDown) {
+        b.rows = data;
+        b.stride = std::ptrdiff_t(rowBytes);
+    } else {
+        b.rows = data + rowBytes * std::size_t(info.height - 1);
+        b.stride = -std::ptrdiff_t(rowBytes);
+    }
+    if (info.bitCount <= 8) {
+        const std::uint32_t used = core ? 0 : le32(info0 + 32);
+        const int most = 1 << info.bitCount;
+        if (!entriesWithinTable(b, used == 0 || used > std::uint32_t(most) ? most : int(used)))
+            return BmpProblem::IndexOutsideTable;
+    }
+    return BmpProblem::None;
+}
+
+inline bool isDefined(const LoadedBmp& b, std::size_t at) { return b.defined.get()[at / 8] >> (at % 8) & 1; }
+
+// The palette entry of pixel x in a row of 1, 2 or 4 bits per pixel.
+inline std::uint8_t packedEntry(const std::uint8_t* row, int x, int bits) {
+    const int perByte = 8 / bits;
+    const int shift = 8 - bits * (x % perByte + 1);
+    return std::uint8_t(row[x / perByte] >> shift & ((1 << bits) - 1));
+}
+
+// Rows per tile of the lookup: the tile's source rows and its part of every
+// output column stay in cache while the tile is walked.
+constexpr int kTileRows = 64;
+
+// Looks up every pixel of the block a tile of rows at a time, each row left to
+// right, and stores the indices column after column.
+template <typename IndexAt>
+void walkTiles(const LoadedBmp& b, int x0, int count, std::uint8_t* out, IndexAt indexAt) {
+    const std::size_t h = std::size_t(b.height);
+    for (int t = 0; t < b.height; t += kTileRows) {
+        const int tEnd = t + kTileRows < b.height ? t + kTileRows : b.height;
+        for (int y = t; y < tEnd; ++y) {
+            const std::uint8_t* row = b.rows + std::ptrdiff_t(y) * b.stride;
+            std::uint8_t* o = out + std::size_t(y);
+            for (int i = 0; i < count; ++i, o += h) *o = indexAt(row, x0 + i, y);
+        }
     }
 }
 
 }  // namespace
 
-bool checkBmpHeader(const unsigned char* head, std::size_t n, std::uint64_t fileSize, BmpHeaderInfo& info) {
-    if (n < 18 || head[0] != 'B' || head[1] != 'M') return false;
+void MappedBytes::operator()(std::uint8_t* p) const {
+    if (p) ::munmap(p, bytes);
+}
+
+const char* describeBmpProblem(BmpProblem p) {
+    switch (p) {
+        case BmpProblem::None: return "no problem";
+        case BmpProblem::NotFound: return "file not found";
+        case BmpProblem::NotRegularFile: return "not a regular file";
+        case BmpProblem::ReadFailed: return "file could not be read";
+        case BmpProblem::NotBmp: return "not a BMP picture";
+        case BmpProblem::HeaderSize: return "unsupported header size";
+        case BmpProblem::Planes: return "plane count not 1";
+        case BmpProblem::DepthCompression: return "unsupported depth and compression";
+        case BmpProblem::Width: return "width not positive";
+        case BmpProblem::Height: return "height zero";
+        case BmpProblem::TooLarge: return "picture too large";
+        case BmpProblem::TopDownCompressed: return "compressed rows stored top-down";
+        case BmpProblem::PixelOffset: return "pixel data offset outside the file";
+        case BmpProblem::ColourTable: return "colour table cut short";
+        case BmpProblem::TruncatedData: return "pixel data cut short";
+        case BmpProblem::IndexOutsideTable: return "pixel outside the colour table";
+        case BmpProblem::UnsupportedLayout: return "unsupported bit field layout";
+    }
+    return "unknown problem";
+}
+
+BmpProblem checkBmpHeader(const unsigned char* head, std::size_t n, std::uint64_t fileSize, BmpHeaderInfo& info) {
+    if (n < 18 || head[0] != 'B' || head[1] != 'M') return BmpProblem::NotBmp;
     info = BmpHeaderInfo{};
     info.pixelOffset = le32(head + 10);
     info.headerSize = le32(head + 14);
-    if (!knownHeaderSize(info.headerSize) || n < 14 + info.headerSize) return false;
+    if (!knownHeaderSize(info.headerSize)) return BmpProblem::HeaderSize;
+    if (n < 14 + info.headerSize) return BmpProblem::TruncatedData;
     std::uint32_t planes;
     std::int64_t rows;
     if (info.headerSize == kCoreHeader) {
@@ -130,101 +314,129 @@ bool checkBmpHeader(const unsigned char* head, std::size_t n, std::uint64_t file
         rows = le16(head + 20);
         planes = le16(head + 22);
         info.bitCount = int(le16(head + 24));
-        if (info.bitCount != 1 && info.bitCount != 4 && info.bitCount != 8 && info.bitCount != 24) return false;
+        if (info.bitCount != 1 && info.bitCount != 4 && info.bitCount != 8 && info.bitCount != 24)
+            return BmpProblem::DepthCompression;
     } else {
         info.width = std::int32_t(le32(head + 18));
         rows = std::int32_t(le32(head + 22));
         planes = le16(head + 26);
         info.bitCount = int(le16(head + 28));
         info.compression = le32(head + 30);
-        if (!depthFitsCompression(info.bitCount, info.compression, info.headerSize)) return false;
+        if (!depthFitsCompression(info.bitCount, info.compression, info.headerSize)) return BmpProblem::DepthCompression;
     }
-    if (planes != 1) return false;
+    if (planes != 1) return BmpProblem::Planes;
     info.topDown = rows < 0;
     info.height = info.topDown ? -rows : rows;
     const bool compressed = info.compression == kBiRle8 || info.compression == kBiRle4;
-    // Compressed rows run bottom-up only; SDL decodes top-down ones wrongly.
-    if (compressed && info.topDown) return false;
-    if (!pictureSizeAllowed(info.width, info.height)) return false;
+    // Compressed rows run bottom-up only.
+    if (compressed && info.topDown) return BmpProblem::TopDownCompressed;
+    if (info.width <= 0) return BmpProblem::Width;
+    if (info.height == 0) return BmpProblem::Height;
+    if (!pictureSizeAllowed(info.width, info.height)) return BmpProblem::TooLarge;
     const std::uint64_t masks = info.headerSize == kInfoHeader && info.compression == kBiBitfields ? 12 : 0;
-    if (info.pixelOffset < 14 + info.headerSize + masks || info.pixelOffset >= fileSize) return false;
+    if (info.pixelOffset < 14 + info.headerSize + masks || info.pixelOffset >= fileSize) return BmpProblem::PixelOffset;
     if (!compressed) {
         const std::uint64_t rowBytes = (std::uint64_t(info.width) * std::uint64_t(info.bitCount) + 31) / 32 * 4;
-        if (rowBytes * std::uint64_t(info.height) > fileSize - info.pixelOffset) return false;
+        if (rowBytes * std::uint64_t(info.height) > fileSize - info.pixelOffset) return BmpProblem::TruncatedData;
     }
-    return true;
+    return BmpProblem::None;
 }
 
-void SurfaceRelease::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-
-bool loadBmp(const std::string& path, LoadedBmp& bmp) {
+BmpProblem loadBmp(const std::string& path, LoadedBmp& bmp) {
     bmp = LoadedBmp{};
-    if (path.find('\0') != std::string::npos) return false;
-    std::FILE* file = std::fopen(resolveIgnoringCase(path).c_str(), "rb");
-    if (!file) return false;
+    if (path.find('\0') != std::string::npos) return BmpProblem::NotFound;
+    Descriptor d;
+    if (const int e = openRegularFile(resolveIgnoringCase(path), d.fd))
+        return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG ? BmpProblem::NotFound
+               : e == EISDIR || e == ENXIO                      ? BmpProblem::NotRegularFile
+                                                                : BmpProblem::ReadFailed;
     struct stat st;
+    if (::fstat(d.fd, &st) != 0) return BmpProblem::ReadFailed;
+    const std::uint64_t size = std::uint64_t(st.st_size);
     unsigned char head[kBmpHeadBytes];
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t k = ::pread(d.fd, head + got, sizeof head - got, off_t(got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) return BmpProblem::ReadFailed;
+        if (k == 0) break;
+        got += std::size_t(k);
+    }
     BmpHeaderInfo info;
-    if (::fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !checkBmpHeader(head, std::fread(head, 1, sizeof head, file), std::uint64_t(st.st_size), info) ||
-        std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return false;
-    }
-    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
-    if (!rw) {
-        std::fclose(file);
-        return false;
-    }
-    bmp.surface.reset(SDL_LoadBMP_RW(rw, 1));
-    const SDL_Surface* s = bmp.surface.get();
-    if (!s || s->w != info.width || s->h != info.height || !s->pixels) return false;
-    bmp.width = s->w;
-    bmp.height = s->h;
-    const SDL_PixelFormat& f = *s->format;
-    if (f.BytesPerPixel == 1) {
-        if (!f.palette) return false;
-        bmp.indexOfValue.assign(256, 0);
-        for (int i = 0; i < f.palette->ncolors && i < 256; ++i) {
-            const SDL_Color c = f.palette->colors[i];
-            bmp.indexOfValue[std::size_t(i)] = indexOfKey(std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b);
-        }
-    } else if (f.BytesPerPixel == 2) {
-        // SDL's own 16-bit conversion rounds down; widen the raw values instead.
-        const Channels ch = channelsOf(f);
-        bmp.indexOfValue.resize(65536);
-        for (std::uint32_t v = 0; v < 65536; ++v) bmp.indexOfValue[v] = indexOfKey(keyOf(ch, v));
-    } else if (f.BytesPerPixel != 3 && f.BytesPerPixel != 4) {
-        return false;
-    }
-    return true;
+    if (const BmpProblem p = checkBmpHeader(head, got, size, info); p != BmpProblem::None) return p;
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, d.fd, 0);
+    if (mapped == MAP_FAILED) return BmpProblem::ReadFailed;
+    bmp.file = MappedMemory(static_cast<std::uint8_t*>(mapped), MappedBytes{size});
+    ::madvise(mapped, size, MADV_WILLNEED);
+    const BmpProblem p = decode(bmp, info, bmp.file.get(), size);
+    if (p != BmpProblem::None) bmp = LoadedBmp{};
+    return p;
 }
 
 void indexColumns(const LoadedBmp& bmp, int x0, int count, std::uint8_t* out) {
-    const SDL_PixelFormat& f = *bmp.surface->format;
     const std::uint8_t* table = bmp.indexOfValue.data();
-    switch (f.BytesPerPixel) {
-        case 1:
-            scanBlock(bmp, x0, count, 1, out, [table](const unsigned char* p) { return table[*p]; });
+    switch (bmp.kind) {
+        case BmpPixels::Indexed:
+            if (bmp.defined) {
+                walkTiles(bmp, x0, count, out, [&](const std::uint8_t* row, int x, int y) {
+                    const std::size_t at = std::size_t(y) * std::size_t(bmp.width) + std::size_t(x);
+                    return isDefined(bmp, at) ? table[row[x]] : std::uint8_t(0);
+                });
+            } else {
+                walkTiles(bmp, x0, count, out, [table](const std::uint8_t* row, int x, int) { return table[row[x]]; });
+            }
             break;
-        case 2:
-            scanBlock(bmp, x0, count, 2, out, [table](const unsigned char* p) {
-                std::uint16_t v;
-                std::memcpy(&v, p, 2);
-                return table[v];
+        case BmpPixels::Packed: {
+            const int bits = bmp.bits;
+            walkTiles(bmp, x0, count, out,
+                      [table, bits](const std::uint8_t* row, int x, int) { return table[packedEntry(row, x, bits)]; });
+            break;
+        }
+        case BmpPixels::Direct16:
+            walkTiles(bmp, x0, count, out, [table](const std::uint8_t* row, int x, int) {
+                return table[le16(row + 2 * std::size_t(x))];
             });
             break;
-        case 3:
-            scanDirect(bmp, x0, count, 3, out, [](const unsigned char* p) {
-                return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+        case BmpPixels::Rgb24:
+            walkTiles(bmp, x0, count, out, [](const std::uint8_t* row, int x, int) {
+                const std::uint8_t* p = row + 3 * std::size_t(x);
+                return indexOfKey(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
             });
             break;
-        default:
-            scanDirect(bmp, x0, count, 4, out, [](const unsigned char* p) {
-                std::uint32_t v;
-                std::memcpy(&v, p, 4);
-                return v;
+        case BmpPixels::Direct32:
+            walkTiles(bmp, x0, count, out, [&bmp](const std::uint8_t* row, int x, int) {
+                return indexOfKey(keyOfValue(bmp, le32(row + 4 * std::size_t(x))));
             });
             break;
+    }
+}
+
+void bmpRowsArgb(const LoadedBmp& bmp, int y0, int count, std::uint32_t* out) {
+    const std::size_t w = std::size_t(bmp.width);
+    for (int y = y0; y < y0 + count; ++y) {
+        const std::uint8_t* row = bmp.rows + std::ptrdiff_t(y) * bmp.stride;
+        for (std::size_t x = 0; x < w; ++x, ++out) {
+            switch (bmp.kind) {
+                case BmpPixels::Indexed:
+                    *out = bmp.defined && !isDefined(bmp, std::size_t(y) * w + x) ? 0u : bmp.argbOfEntry[row[x]];
+                    break;
+                case BmpPixels::Packed:
+                    *out = bmp.argbOfEntry[packedEntry(row, int(x), bmp.bits)];
+                    break;
+                case BmpPixels::Direct16:
+                case BmpPixels::Direct32: {
+                    const std::uint32_t v = bmp.kind == BmpPixels::Direct16 ? le16(row + 2 * x) : le32(row + 4 * x);
+                    const std::uint32_t a =
+                        bmp.hasAlpha && bmp.kind == BmpPixels::Direct32 ? channelValue(bmp.channels[3], v) : 255u;
+                    *out = a << 24 | keyOfValue(bmp, v);
+                    break;
+                }
+                case BmpPixels::Rgb24: {
+                    const std::uint8_t* p = row + 3 * x;
+                    *out = 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+                    break;
+                }
+            }
+        }
     }
 }

@@ -331,7 +331,7 @@ FuzzResult fuzzPik2bmp(const std::uint8_t* data, std::size_t size) {
 
 FuzzResult fuzzBmp2pik(const std::uint8_t* data, std::size_t size) {
     BmpHeaderInfo info;
-    const bool headerPasses = checkBmpHeader(data, std::min(size, kBmpHeadBytes), size, info);
+    const bool headerPasses = checkBmpHeader(data, std::min(size, kBmpHeadBytes), size, info) == BmpProblem::None;
     if (headerPasses && info.width * info.height > kMaxFuzzPixels) return {FuzzOutcome::Skipped, 0};
 
     const std::string& dir = workFolder();
