@@ -1,5 +1,8 @@
 #include "TextWriter.hpp"
 
+#include "FileNames.hpp"
+#include "PendingFiles.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -19,19 +22,64 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Opens a fresh temporary in the folder of `path`; returns the descriptor or -1.
-int openTemporary(const std::string& path, std::string& tempPath) {
+// Longest base name of a temporary: the room the random suffix leaves under the
+// system's 255-byte limit, so any name that can exist can be replaced.
+constexpr std::size_t kSuffixBytes = 19;  // "." + 12 hex digits + ".part", and the leading "."
+constexpr std::size_t kNameMax = 255;
+
+// A fresh name for a temporary beside path.
+std::string temporaryName(const std::string& path) {
     static std::mt19937_64 gen{std::random_device{}()};
+    char suffix[20];
+    std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(gen() & 0xFFFFFFFFFFFFull));
+    return folderOf(path) + "." + baseOf(path).substr(0, kNameMax - kSuffixBytes) + suffix + ".part";
+}
+
+// Opens a fresh named temporary beside path; returns the descriptor or -1.
+int openNamedTemporary(const std::string& path, std::string& tempPath, mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[20];
-        std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(gen() & 0xFFFFFFFFFFFFull));
-        tempPath = folderOf(path) + "." + baseOf(path) + suffix + ".part";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        tempPath = temporaryName(path);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+// An unnamed temporary in the folder of path (nothing is left if the process
+// dies), or -1 with errno; EOPNOTSUPP and the like where the file system has none.
+int openUnnamedTemporary(const std::string& path, mode_t mode) {
+    const std::string folder = folderOf(path);
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+bool noUnnamedTemporaries(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOENT; }
+
+// Gives the unnamed temporary a name: tempPath, a fresh one beside path.
+int linkUnnamed(TextWriter& w) {
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(w.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        w.tempPath = temporaryName(w.path);
+        // Without the right to link by descriptor, through its name under /proc.
+        if (::linkat(w.fd, "", AT_FDCWD, w.tempPath.c_str(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, w.tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            w.unnamed = false;
+            w.pendingSlot = rememberPendingFile(w.tempPath);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// The replaced file's permission bits, and its owner and group as far as the
+// process may give them.
+void takeOver(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Owner and group stay the process's own.
+    }
+    ::fchmod(fd, old.st_mode & 07777);
 }
 
 std::string absolute(const std::string& path) {
@@ -47,6 +95,50 @@ void prepare(TextWriter& w, int fd, const std::string& path) {
     w.used = 0;
     w.error = 0;
     w.path = absolute(path);
+}
+
+void clearPending(TextWriter& w) {
+    forgetPendingFile(w.pendingSlot);
+    w.pendingSlot = -1;
+    w.tempPath.clear();
+    w.unnamed = false;
+}
+
+// Opens the temporary of a safe replace of target (or, in a folder the user may
+// not write, the file itself); returns 0 or errno.
+int openReplacement(TextWriter& w, const std::string& name) {
+    const std::string target = absolute(name);
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // A directory of that name cannot be replaced; say so before writing anything.
+    if (exists && S_ISDIR(old.st_mode)) return EISDIR;
+    // Nor a file the user may not write, which stays as it is.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    const mode_t mode = exists ? old.st_mode & 0777 : 0666;
+    int fd = openUnnamedTemporary(target, mode);
+    if (fd >= 0) {
+        w.unnamed = true;
+    } else if (noUnnamedTemporaries(errno)) {
+        std::string temp;
+        fd = openNamedTemporary(target, temp, mode);
+        if (fd >= 0) {
+            w.tempPath = temp;
+            w.pendingSlot = rememberPendingFile(temp);
+        }
+    }
+    if (fd < 0) {
+        const int e = errno;
+        // A writable file in a folder without write permission: written in place.
+        if (!exists || (e != EACCES && e != EPERM)) return e;
+        fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) return errno;
+        prepare(w, fd, target);
+        return 0;
+    }
+    if (exists) takeOver(fd, old);
+    prepare(w, fd, target);
+    if (w.unnamed) w.tempPath = w.path;  // pending; its name is chosen when it is linked in
+    return 0;
 }
 
 }  // namespace
@@ -77,10 +169,19 @@ int drain(TextWriter& w) {
 TextWriter::~TextWriter() { abandonText(*this); }
 
 TextWriter::TextWriter(TextWriter&& o) noexcept
-    : fd(o.fd), buffer(std::move(o.buffer)), used(o.used), error(o.error), path(std::move(o.path)), tempPath(std::move(o.tempPath)) {
+    : fd(o.fd),
+      buffer(std::move(o.buffer)),
+      used(o.used),
+      error(o.error),
+      path(std::move(o.path)),
+      tempPath(std::move(o.tempPath)),
+      unnamed(o.unnamed),
+      pendingSlot(o.pendingSlot) {
     o.fd = -1;
     o.used = 0;
     o.tempPath.clear();
+    o.unnamed = false;
+    o.pendingSlot = -1;
 }
 
 TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
@@ -92,39 +193,35 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
         error = o.error;
         path = std::move(o.path);
         tempPath = std::move(o.tempPath);
+        unnamed = o.unnamed;
+        pendingSlot = o.pendingSlot;
         o.fd = -1;
         o.used = 0;
         o.tempPath.clear();
+        o.unnamed = false;
+        o.pendingSlot = -1;
     }
     return *this;
 }
 
 int createText(TextWriter& w, const std::string& path, WriteMode mode) {
     abandonText(w);
-    w.tempPath.clear();
-    int fd;
-    if (mode == WriteMode::ReplaceSafely) {
-        // A directory of that name cannot be replaced; say so before writing anything.
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
-        std::string temp;
-        fd = openTemporary(absolute(path), temp);
-        if (fd < 0) return errno;
-        w.tempPath = temp;
-    } else {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return errno;
-    }
-    prepare(w, fd, path);
+    clearPending(w);
+    const std::string target = resolveForWriting(path);
+    if (mode == WriteMode::ReplaceSafely) return openReplacement(w, target);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    prepare(w, fd, target);
     return 0;
 }
 
 int appendText(TextWriter& w, const std::string& path) {
     abandonText(w);
-    w.tempPath.clear();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    clearPending(w);
+    const std::string target = resolveForWriting(path);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    prepare(w, fd, path);
+    prepare(w, fd, target);
     return 0;
 }
 
@@ -149,12 +246,13 @@ int writeBlock(TextWriter& w, const char* data, std::size_t n) {
 int closeText(TextWriter& w) {
     if (w.fd < 0) return 0;
     int e = textwriter_detail::drain(w);
+    if (!e && w.unnamed) e = linkUnnamed(w);
     if (::close(w.fd) != 0 && !e) e = errno;
     w.fd = -1;
     if (!w.tempPath.empty()) {
         if (!e && ::rename(w.tempPath.c_str(), w.path.c_str()) != 0) e = errno;
-        if (e) ::unlink(w.tempPath.c_str());
-        w.tempPath.clear();
+        if (e && !w.unnamed) ::unlink(w.tempPath.c_str());
+        clearPending(w);
     }
     w.error = 0;
     return e;
@@ -165,8 +263,8 @@ void abandonText(TextWriter& w) {
     if (w.tempPath.empty()) textwriter_detail::drain(w);
     ::close(w.fd);
     w.fd = -1;
-    if (!w.tempPath.empty()) ::unlink(w.tempPath.c_str());
-    w.tempPath.clear();
+    if (!w.tempPath.empty() && !w.unnamed) ::unlink(w.tempPath.c_str());
+    clearPending(w);
     w.used = 0;
     w.error = 0;
 }

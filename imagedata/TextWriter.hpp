@@ -2,7 +2,10 @@
 // Buffered text output for every file the package writes. A file the user keeps
 // (drawing, export, tile, converter output) is written to a temporary file in the
 // same folder and renamed over the old one only once it is complete and closed,
-// so a failure part-way leaves the old file as it was.
+// so a failure part-way leaves the old file as it was. Every write finds its file
+// as a careful program does: a name differing only in case from the one file of
+// the folder that has it means that file, a symbolic link means its target, and
+// a replaced file keeps its permission bits (and owner and group where allowed).
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +26,9 @@ struct TextWriter {
     std::size_t used = 0;
     int error = 0;          // first errno of a failed write, kept until close
     std::string path;       // the file's real name, absolute: the program may change folder while it is open
-    std::string tempPath;   // non-empty while a safe replace is pending
+    std::string tempPath;   // non-empty while a safe replace is pending: the temporary's name
+    bool unnamed = false;   // the temporary has no name until closed (it is linked in under tempPath)
+    int pendingSlot = -1;   // where a named temporary is remembered for removal on a signal
 
     TextWriter() = default;
     TextWriter(TextWriter&& other) noexcept;
@@ -31,7 +36,9 @@ struct TextWriter {
     ~TextWriter();          // an unfinished replacement is dropped
 };
 
-// Creates (or truncates) path; returns 0 or the errno value.
+// Creates (or truncates) path; returns 0 or the errno value. A safe replace of
+// an existing file the user may not write fails with EACCES and leaves it as it
+// is; one in a folder the user may not write is written in place.
 int createText(TextWriter& w, const std::string& path, WriteMode mode);
 // Opens path for appending at its end, creating it if missing; returns 0 or errno.
 int appendText(TextWriter& w, const std::string& path);
