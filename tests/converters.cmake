@@ -33,3 +33,21 @@ pixelmoor_test(parallel_conversion_test
   ${CMAKE_CURRENT_SOURCE_DIR}/ParallelConversionTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp)
 target_link_libraries(parallel_conversion_test PRIVATE converterscore)
+
+# Files on disk as the converters write and read them: case-blind names, kept
+# permissions and links, no temporary left after a signal, long names, inputs
+# that are no plain file. The preloaded library takes unnamed temporaries away.
+add_library(no_unnamed_temporaries MODULE ${CMAKE_CURRENT_SOURCE_DIR}/NoUnnamedTemporaries.cpp)
+target_compile_options(no_unnamed_temporaries PRIVATE -fno-sanitize=all)
+target_link_options(no_unnamed_temporaries PRIVATE -fno-sanitize=all)
+target_link_libraries(no_unnamed_temporaries PRIVATE ${CMAKE_DL_LIBS})
+pixelmoor_test(converter_files_test
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConverterFilesTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConverterRun.cpp)
+target_link_libraries(converter_files_test PRIVATE imagedata)
+target_compile_definitions(converter_files_test PRIVATE
+  BMP2PIK_PATH="$<TARGET_FILE:bmp2pik>"
+  PIK2BMP_PATH="$<TARGET_FILE:pik2bmp>"
+  NO_UNNAMED_TEMPORARIES_PATH="$<TARGET_FILE:no_unnamed_temporaries>")
+add_dependencies(converter_files_test bmp2pik pik2bmp no_unnamed_temporaries)
