@@ -110,6 +110,8 @@ int openReplacement(TextWriter& w, const std::string& name) {
     const std::string target = absolute(name);
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
+    // A name too long, or a path through something that is no folder, cannot be made either.
+    if (!exists && errno != ENOENT) return errno;
     // A directory of that name cannot be replaced; say so before writing anything.
     if (exists && S_ISDIR(old.st_mode)) return EISDIR;
     // Nor a file the user may not write, which stays as it is.
