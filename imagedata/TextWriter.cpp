@@ -35,13 +35,22 @@ std::string temporaryName(const std::string& path) {
     return folderOf(path) + "." + baseOf(path).substr(0, kNameMax - kSuffixBytes) + suffix + ".part";
 }
 
-// Opens a fresh named temporary beside path; returns the descriptor or -1.
-int openNamedTemporary(const std::string& path, std::string& tempPath, mode_t mode) {
+// Opens a fresh named temporary beside path; returns the descriptor or -1. The
+// name is remembered for removal on a signal before the file exists, so that
+// none slips through between the two.
+int openNamedTemporary(const std::string& path, std::string& tempPath, mode_t mode, int& slot) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = temporaryName(path);
+        slot = rememberPendingFile(tempPath);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
+        const int e = errno;
+        forgetPendingFile(slot);
+        slot = -1;
+        if (e != EEXIST) {
+            errno = e;
+            return -1;
+        }
     }
     errno = EEXIST;
     return -1;
@@ -61,14 +70,17 @@ int linkUnnamed(TextWriter& w) {
     const std::string viaProc = "/proc/self/fd/" + std::to_string(w.fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         w.tempPath = temporaryName(w.path);
+        w.pendingSlot = rememberPendingFile(w.tempPath);
         // Without the right to link by descriptor, through its name under /proc.
         if (::linkat(w.fd, "", AT_FDCWD, w.tempPath.c_str(), AT_EMPTY_PATH) == 0 ||
             ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, w.tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             w.unnamed = false;
-            w.pendingSlot = rememberPendingFile(w.tempPath);
             return 0;
         }
-        if (errno != EEXIST) return errno;
+        const int e = errno;
+        forgetPendingFile(w.pendingSlot);
+        w.pendingSlot = -1;
+        if (e != EEXIST) return e;
     }
     return EEXIST;
 }
@@ -122,10 +134,11 @@ int openReplacement(TextWriter& w, const std::string& name) {
         w.unnamed = true;
     } else if (noUnnamedTemporaries(errno)) {
         std::string temp;
-        fd = openNamedTemporary(target, temp, mode);
+        int slot = -1;
+        fd = openNamedTemporary(target, temp, mode, slot);
         if (fd >= 0) {
             w.tempPath = temp;
-            w.pendingSlot = rememberPendingFile(temp);
+            w.pendingSlot = slot;
         }
     }
     if (fd < 0) {
