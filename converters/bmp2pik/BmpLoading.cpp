@@ -1,5 +1,6 @@
 #include "BmpLoading.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -252,22 +253,18 @@ inline std::uint8_t packedEntry(const std::uint8_t* row, int x, int bits) {
     return std::uint8_t(row[x / perByte] >> shift & ((1 << bits) - 1));
 }
 
-// Rows per tile of the lookup: the tile's source rows and its part of every
-// output column stay in cache while the tile is walked.
-constexpr int kTileRows = 64;
-
-// Looks up every pixel of the block a tile of rows at a time, each row left to
-// right, and stores the indices column after column.
+// The lookup walks a block of columns (a tile as wide as the block, as high as
+// the picture) row by row, each row's part left to right, so the source is read
+// in file order; the indices go to the block's columns, whose bytes together
+// stay in cache. Walking a column at a time instead reads one pixel per row
+// and is several times slower.
 template <typename IndexAt>
 void walkTiles(const LoadedBmp& b, int x0, int count, std::uint8_t* out, IndexAt indexAt) {
     const std::size_t h = std::size_t(b.height);
-    for (int t = 0; t < b.height; t += kTileRows) {
-        const int tEnd = t + kTileRows < b.height ? t + kTileRows : b.height;
-        for (int y = t; y < tEnd; ++y) {
-            const std::uint8_t* row = b.rows + std::ptrdiff_t(y) * b.stride;
-            std::uint8_t* o = out + std::size_t(y);
-            for (int i = 0; i < count; ++i, o += h) *o = indexAt(row, x0 + i, y);
-        }
+    for (int y = 0; y < b.height; ++y) {
+        const std::uint8_t* row = b.rows + std::ptrdiff_t(y) * b.stride;
+        std::uint8_t* o = out + std::size_t(y);
+        for (int i = 0; i < count; ++i, o += h) *o = indexAt(row, x0 + i, y);
     }
 }
 
@@ -364,11 +361,22 @@ BmpProblem loadBmp(const std::string& path, LoadedBmp& bmp) {
     }
     BmpHeaderInfo info;
     if (const BmpProblem p = checkBmpHeader(head, got, size, info); p != BmpProblem::None) return p;
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, d.fd, 0);
+    // Uncompressed rows are all read: mapped at once, up to their end (and the
+    // headers and largest colour table), however long the file. An RLE stream
+    // is read as far as it goes.
+    std::uint64_t span = size;
+    int flags = MAP_PRIVATE;
+    if (info.compression != kBiRle8 && info.compression != kBiRle4) {
+        const std::uint64_t rowBytes = (std::uint64_t(info.width) * std::uint64_t(info.bitCount) + 31) / 32 * 4;
+        const std::uint64_t used = std::max<std::uint64_t>(info.pixelOffset + rowBytes * std::uint64_t(info.height),
+                                                           14 + info.headerSize + 12 + 256 * 4);
+        span = std::min(size, used);
+        flags |= MAP_POPULATE;
+    }
+    void* mapped = ::mmap(nullptr, span, PROT_READ, flags, d.fd, 0);
     if (mapped == MAP_FAILED) return BmpProblem::ReadFailed;
-    bmp.file = MappedMemory(static_cast<std::uint8_t*>(mapped), MappedBytes{size});
-    ::madvise(mapped, size, MADV_WILLNEED);
-    const BmpProblem p = decode(bmp, info, bmp.file.get(), size);
+    bmp.file = MappedMemory(static_cast<std::uint8_t*>(mapped), MappedBytes{span});
+    const BmpProblem p = decode(bmp, info, bmp.file.get(), span);
     if (p != BmpProblem::None) bmp = LoadedBmp{};
     return p;
 }
