@@ -353,5 +353,22 @@ FuzzResult fuzzBmp2pik(const std::uint8_t* data, std::size_t size) {
     }
     require(headerPasses, "only a file that passes the header check converts");
     require(wellFormedRaster(written, long(info.width), long(info.height)), "the raster file is well formed");
+
+    // The records are those of the decoded rows: every pixel whose colour has an
+    // index, but those an RLE stream leaves undefined (alpha 0 there alone).
+    writeFileBytes(dir + "/in.bmp", data, size);
+    LoadedBmp bmp;
+    require(loadBmp(dir + "/in.bmp", bmp) == BmpProblem::None, "a converted file loads");
+    emptyFolder(dir);
+    std::vector<std::uint32_t> argb(std::size_t(bmp.width) * std::size_t(bmp.height));
+    bmpRowsArgb(bmp, 0, bmp.height, argb.data());
+    std::string expected = std::to_string(bmp.width) + " " + std::to_string(bmp.height) + "\r\n";
+    for (int x = 0; x < bmp.width; ++x)
+        for (int y = 0; y < bmp.height; ++y) {
+            const std::uint32_t v = argb[std::size_t(y) * std::size_t(bmp.width) + std::size_t(x)];
+            const auto i = indexOfColor(std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v));
+            if ((!bmp.defined || v >> 24) && i) expected += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(*i) + " \r\n";
+        }
+    require(written == expected, "the records are the decoded pixels with an index");
     return {FuzzOutcome::Accepted, 0};
 }
