@@ -1,9 +1,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "PendingFiles.hpp"
-
 #include "BmpToRaster.hpp"
+#include "PendingFiles.hpp"
 
 int main() {
     // A console that went away is an error to report, not a signal to die of.

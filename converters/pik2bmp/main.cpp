@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "PendingFiles.hpp"
-
 #include "RasterToBmp.hpp"
 
 int main() {
