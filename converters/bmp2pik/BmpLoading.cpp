@@ -4,6 +4,7 @@
 #include <SDL_surface.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -157,33 +158,38 @@ bool checkBmpHeader(const unsigned char* head, std::size_t n, std::uint64_t file
 
 void SurfaceRelease::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 
-bool loadBmp(const std::string& path, LoadedBmp& bmp) {
+BmpProblem loadBmp(const std::string& path, LoadedBmp& bmp) {
     bmp = LoadedBmp{};
-    if (path.find('\0') != std::string::npos) return false;
+    if (path.find('\0') != std::string::npos) return BmpProblem::NotFound;
     std::FILE* file = std::fopen(resolveIgnoringCase(path).c_str(), "rb");
-    if (!file) return false;
+    if (!file) return errno == ENOENT || errno == ENOTDIR ? BmpProblem::NotFound : BmpProblem::ReadFailed;
     struct stat st;
     unsigned char head[kBmpHeadBytes];
     BmpHeaderInfo info;
-    if (::fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !checkBmpHeader(head, std::fread(head, 1, sizeof head, file), std::uint64_t(st.st_size), info) ||
-        std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return false;
+    BmpProblem problem = BmpProblem::None;
+    if (::fstat(fileno(file), &st) != 0) {
+        problem = BmpProblem::ReadFailed;
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = BmpProblem::NotRegularFile;
+    } else {
+        const std::size_t n = std::fread(head, 1, sizeof head, file);
+        if (n < 2 || head[0] != 'B' || head[1] != 'M') problem = BmpProblem::NotBmp;
+        else if (!checkBmpHeader(head, n, std::uint64_t(st.st_size), info)) problem = BmpProblem::BadHeader;
+        else if (std::fseek(file, 0, SEEK_SET) != 0) problem = BmpProblem::ReadFailed;
     }
-    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+    SDL_RWops* rw = problem == BmpProblem::None ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
     if (!rw) {
         std::fclose(file);
-        return false;
+        return problem == BmpProblem::None ? BmpProblem::ReadFailed : problem;
     }
     bmp.surface.reset(SDL_LoadBMP_RW(rw, 1));
     const SDL_Surface* s = bmp.surface.get();
-    if (!s || s->w != info.width || s->h != info.height || !s->pixels) return false;
+    if (!s || s->w != info.width || s->h != info.height || !s->pixels) return BmpProblem::Undecodable;
     bmp.width = s->w;
     bmp.height = s->h;
     const SDL_PixelFormat& f = *s->format;
     if (f.BytesPerPixel == 1) {
-        if (!f.palette) return false;
+        if (!f.palette) return BmpProblem::Undecodable;
         bmp.indexOfValue.assign(256, 0);
         for (int i = 0; i < f.palette->ncolors && i < 256; ++i) {
             const SDL_Color c = f.palette->colors[i];
@@ -195,9 +201,9 @@ bool loadBmp(const std::string& path, LoadedBmp& bmp) {
         bmp.indexOfValue.resize(65536);
         for (std::uint32_t v = 0; v < 65536; ++v) bmp.indexOfValue[v] = indexOfKey(keyOf(ch, v));
     } else if (f.BytesPerPixel != 3 && f.BytesPerPixel != 4) {
-        return false;
+        return BmpProblem::Undecodable;
     }
-    return true;
+    return BmpProblem::None;
 }
 
 void indexColumns(const LoadedBmp& bmp, int x0, int count, std::uint8_t* out) {
@@ -226,5 +232,42 @@ void indexColumns(const LoadedBmp& bmp, int x0, int count, std::uint8_t* out) {
                 return v;
             });
             break;
+    }
+}
+
+const char* describeBmpProblem(BmpProblem p) {
+    switch (p) {
+        case BmpProblem::None: return "no problem";
+        case BmpProblem::NotFound: return "not found";
+        case BmpProblem::NotRegularFile: return "not a regular file";
+        case BmpProblem::ReadFailed: return "cannot be read";
+        case BmpProblem::NotBmp: return "not a bmp picture";
+        case BmpProblem::BadHeader: return "a bmp header field is wrong";
+        case BmpProblem::Undecodable: return "unsupported bmp layout";
+    }
+    return "unknown problem";
+}
+
+// Placeholder over the SDL surface: direct colour widened from its masks,
+// palette pictures through their colour table.
+void bmpRowsArgb(const LoadedBmp& bmp, int y0, int count, std::uint32_t* out) {
+    const SDL_Surface* s = bmp.surface.get();
+    const SDL_PixelFormat& f = *s->format;
+    const Channels ch = channelsOf(f);
+    const Channel alpha = channelOf(f.Amask);
+    for (int y = y0; y < y0 + count; ++y) {
+        const auto* row = static_cast<const unsigned char*>(s->pixels) + std::size_t(y) * std::size_t(s->pitch);
+        for (int x = 0; x < bmp.width; ++x, ++out) {
+            const unsigned char* p = row + std::size_t(x) * f.BytesPerPixel;
+            if (f.BytesPerPixel == 1) {
+                const SDL_Color c = f.palette->colors[*p < f.palette->ncolors ? *p : 0];
+                *out = 0xFF000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+                continue;
+            }
+            std::uint32_t v = 0;
+            std::memcpy(&v, p, f.BytesPerPixel);
+            const std::uint32_t a = alpha.mask ? widen((v & alpha.mask) >> alpha.shift, alpha.bits) : 0xFF;
+            *out = a << 24 | keyOf(ch, v);
+        }
     }
 }

@@ -41,9 +41,18 @@ struct LoadedBmp {
     std::vector<std::uint8_t> indexOfValue;
 };
 
-// Loads path (ignoring case when the exact name is missing); false when it is
-// missing, refused by the header check or not decodable.
-bool loadBmp(const std::string& path, LoadedBmp& bmp);
+// Why a BMP file was not loaded.
+enum class BmpProblem { None, NotFound, NotRegularFile, ReadFailed, NotBmp, BadHeader, Undecodable };
+
+// Loads path (ignoring case when the exact name is missing).
+[[nodiscard]] BmpProblem loadBmp(const std::string& path, LoadedBmp& bmp);
+
+// The reason in plain words, lower case.
+const char* describeBmpProblem(BmpProblem p);
+
+// Rows y0 .. y0 + count - 1, top first, as 0xAARRGGBB: width * count values.
+// A is 255, or the file's alpha where it has one.
+void bmpRowsArgb(const LoadedBmp& bmp, int y0, int count, std::uint32_t* out);
 
 // Palette indices of columns x0 .. x0 + count - 1, column after column, each
 // column top to bottom: count * height bytes. 0 marks a colour without an index

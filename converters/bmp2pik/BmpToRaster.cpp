@@ -80,7 +80,7 @@ int writeRecords(const LoadedBmp& bmp, RasterWriter& w) {
 
 Conversion convertBmpToRaster(const std::string& name) {
     LoadedBmp bmp;
-    if (!loadBmp(name + ".bmp", bmp)) return Conversion::Failed;
+    if (loadBmp(name + ".bmp", bmp) != BmpProblem::None) return Conversion::Failed;
     const std::string output = name + ".PIK";
     RasterWriter w;  // dropped unless closed, so an older file stays as it was
     if (int e = createRaster(w, output)) throw RuntimeFault{ioErrorCode(e, IoOperation::Create, output), output};
