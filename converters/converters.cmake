@@ -1,18 +1,32 @@
 # The two console converters over the shared image data library. Their logic
 # lives in one library so the tests and benchmarks can call it in-process.
 add_library(converterscore STATIC
+  common/ArgumentMode.cpp
   common/ConsoleDialogue.cpp
   bmp2pik/BmpLoading.cpp
   bmp2pik/BmpToRaster.cpp
+  bmp2pik/ColourMapping.cpp
+  bmp2pik/NearestColour.cpp
+  bmp2pik/PictureInput.cpp
+  bmp2pik/PictureToRaster.cpp
   pik2bmp/BmpSaving.cpp
   pik2bmp/RasterToBmp.cpp
+  pik2bmp/RasterToPicture.cpp
   pik2bmp/RecordChunks.cpp)
+target_compile_definitions(converterscore PRIVATE PIXELMOOR_VERSION="${PROJECT_VERSION}")
 target_include_directories(converterscore PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR}/common
   ${CMAKE_CURRENT_SOURCE_DIR}/bmp2pik
   ${CMAKE_CURRENT_SOURCE_DIR}/pik2bmp)
 find_package(Threads REQUIRED)
-target_link_libraries(converterscore PUBLIC imagedata SDL2::SDL2 Threads::Threads)
+
+# SDL2_image opened at run time: its headers only, no link, so that BMP and
+# raster work load no picture library.
+add_library(imagelibrary STATIC common/ImageLibrary.cpp)
+target_include_directories(imagelibrary PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/common)
+target_include_directories(imagelibrary PRIVATE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(imagelibrary PUBLIC ${CMAKE_DL_LIBS})
+target_link_libraries(converterscore PUBLIC imagedata imagelibrary SDL2::SDL2 Threads::Threads)
 
 add_executable(bmp2pik bmp2pik/main.cpp)
 target_link_libraries(bmp2pik PRIVATE converterscore)

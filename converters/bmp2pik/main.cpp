@@ -2,9 +2,11 @@
 #include <cstdio>
 
 #include "BmpToRaster.hpp"
+#include "PictureToRaster.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     // A console that went away is an error to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc > 1) return runBmp2pikArguments(argc, argv, stdout, stderr);
     return runBmp2pik(stdin, stdout, stderr);
 }

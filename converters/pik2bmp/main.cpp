@@ -2,9 +2,11 @@
 #include <cstdio>
 
 #include "RasterToBmp.hpp"
+#include "RasterToPicture.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     // A console that went away is an error to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc > 1) return runPik2bmpArguments(argc, argv, stdout, stderr);
     return runPik2bmp(stdin, stdout, stderr);
 }

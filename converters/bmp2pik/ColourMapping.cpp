@@ -1,0 +1,133 @@
+#include "ColourMapping.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Linear light 0..1 to the nearest sRGB byte, in steps fine enough near black.
+constexpr int kLinearSteps = 1 << 14;
+
+const std::array<std::uint8_t, kLinearSteps + 1>& byteOfLinear() {
+    static const std::array<std::uint8_t, kLinearSteps + 1> table = [] {
+        std::array<std::uint8_t, kLinearSteps + 1> t{};
+        for (int i = 0; i <= kLinearSteps; ++i) {
+            const double v = double(i) / kLinearSteps;
+            const double s = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+            t[std::size_t(i)] = std::uint8_t(std::lround(std::clamp(s, 0.0, 1.0) * 255));
+        }
+        return t;
+    }();
+    return table;
+}
+
+struct LinearPalette {
+    std::array<std::array<float, 3>, 256> rgb{};
+};
+
+const LinearPalette& linearPalette() {
+    static const LinearPalette p = [] {
+        LinearPalette l;
+        for (std::size_t i = 0; i < 256; ++i) {
+            const Rgb c = standardPalette()[i].color;
+            l.rgb[i] = {linearOfByte(c.r), linearOfByte(c.g), linearOfByte(c.b)};
+        }
+        return l;
+    }();
+    return p;
+}
+
+std::uint8_t exactIndex(std::uint32_t argb) {
+    const std::int16_t i = indexOfColorKey(argb & 0xFFFFFF);
+    return i < 0 ? std::uint8_t(0) : std::uint8_t(i);
+}
+
+bool transparent(std::uint32_t argb) { return argb >> 24 == 0; }
+
+std::size_t mapExact(const RowMapper& m, const std::uint32_t* argb, std::uint8_t* out) {
+    std::size_t n = 0;
+    for (int x = 0; x < m.width; ++x) {
+        const std::uint8_t i = transparent(argb[x]) ? 0 : exactIndex(argb[x]);
+        out[x] = i;
+        n += i != 0;
+    }
+    return n;
+}
+
+std::size_t mapNearest(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out) {
+    std::size_t n = 0;
+    for (int x = 0; x < m.width; ++x) {
+        const std::uint8_t i = transparent(argb[x]) ? 0 : nearestIndex(*m.nearest, argb[x]);
+        out[x] = i;
+        n += i != 0;
+    }
+    return n;
+}
+
+// Floyd-Steinberg weights, for a row walked in direction `step`: 7/16 ahead,
+// 3/16 behind below, 5/16 below, 1/16 ahead below.
+std::size_t mapDithered(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out) {
+    const auto& toByte = byteOfLinear();
+    const LinearPalette& lin = linearPalette();
+    const bool forward = m.row % 2 == 0;
+    const int step = forward ? 1 : -1;
+    float* here = m.errorHere.data() + 3;  // pixel x at here[3 * x]
+    float* next = m.errorNext.data() + 3;
+    std::fill(m.errorNext.begin(), m.errorNext.end(), 0.0f);
+    std::size_t n = 0;
+    for (int k = 0, x = forward ? 0 : m.width - 1; k < m.width; ++k, x += step) {
+        const std::uint32_t p = argb[x];
+        std::uint8_t i = 0;
+        if (!transparent(p)) i = exactIndex(p);
+        if (i || transparent(p)) {
+            // Exact and transparent pixels take no error and pass none on.
+            out[x] = i;
+            n += i != 0;
+            continue;
+        }
+        float want[3];
+        std::uint32_t key = 0;
+        for (int c = 0; c < 3; ++c) {
+            const float v = std::clamp(linearOfByte(std::uint8_t(p >> (16 - 8 * c))) + here[3 * x + c], 0.0f, 1.0f);
+            want[c] = v;
+            key = key << 8 | toByte[std::size_t(v * kLinearSteps + 0.5f)];
+        }
+        i = nearestIndex(*m.nearest, key);
+        out[x] = i;
+        ++n;
+        for (int c = 0; c < 3; ++c) {
+            const float e = want[c] - lin.rgb[i][std::size_t(c)];
+            here[3 * (x + step) + c] += e * (7.0f / 16);
+            next[3 * (x - step) + c] += e * (3.0f / 16);
+            next[3 * x + c] += e * (5.0f / 16);
+            next[3 * (x + step) + c] += e * (1.0f / 16);
+        }
+    }
+    m.errorHere.swap(m.errorNext);
+    return n;
+}
+
+}  // namespace
+
+void startRows(RowMapper& m, ColourMode mode, int width) {
+    m.mode = mode;
+    m.width = width;
+    m.row = 0;
+    if (mode != ColourMode::Exact && !m.nearest) m.nearest = makeNearestLookup();
+    if (mode == ColourMode::Dither) {
+        m.errorHere.assign(std::size_t(width + 2) * 3, 0.0f);
+        m.errorNext.assign(std::size_t(width + 2) * 3, 0.0f);
+    }
+}
+
+std::size_t mapRow(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out) {
+    std::size_t n = 0;
+    switch (m.mode) {
+        case ColourMode::Exact: n = mapExact(m, argb, out); break;
+        case ColourMode::Nearest: n = mapNearest(m, argb, out); break;
+        case ColourMode::Dither: n = mapDithered(m, argb, out); break;
+    }
+    ++m.row;
+    return n;
+}
