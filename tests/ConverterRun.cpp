@@ -7,8 +7,21 @@
 
 #include "TestSupport.hpp"
 
+namespace {
+constexpr uid_t kNobody = 65534;
+}
+
 ConverterRun runConverter(const std::string& program, const std::string& folder, const std::string& input,
                       const std::string& stdoutPath) {
+    return runConverterWith(program, folder, ConverterCall{{}, input, stdoutPath, false});
+}
+
+ConverterRun runConverterWith(const std::string& program, const std::string& folder, const ConverterCall& call) {
+    const std::string& input = call.input;
+    const std::string& stdoutPath = call.stdoutPath;
+    std::vector<const char*> argv{program.c_str()};
+    for (const std::string& a : call.arguments) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     TempDir io;
     const std::string in = io / "in", out = stdoutPath.empty() ? io / "out" : stdoutPath, err = io / "err";
     writeFile(in, input);
@@ -19,8 +32,9 @@ ConverterRun runConverter(const std::string& program, const std::string& folder,
                             ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
         for (int i = 0; i < 3; ++i)
             if (fds[i] < 0 || ::dup2(fds[i], i) < 0) ::_exit(126);
+        if (call.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(126);
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::execv(program.c_str(), const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     if (pid < 0) return run;

@@ -32,3 +32,19 @@ pixelmoor_test(parallel_conversion_test
   ${CMAKE_CURRENT_SOURCE_DIR}/ParallelConversionTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp)
 target_link_libraries(parallel_conversion_test PRIVATE converterscore)
+
+# The converters started with arguments, as processes.
+pixelmoor_test(argument_mode_test
+  ${CMAKE_CURRENT_SOURCE_DIR}/ArgumentModeTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConverterRun.cpp)
+target_link_libraries(argument_mode_test PRIVATE converterscore)
+target_compile_definitions(argument_mode_test PRIVATE
+  BMP2PIK_PATH="$<TARGET_FILE:bmp2pik>"
+  PIK2BMP_PATH="$<TARGET_FILE:pik2bmp>"
+  PIXELMOOR_VERSION="${PROJECT_VERSION}")
+add_dependencies(argument_mode_test bmp2pik pik2bmp)
+
+# The nearest-colour lookup and the colour modes, in-process.
+pixelmoor_test(colour_mapping_test ${CMAKE_CURRENT_SOURCE_DIR}/ColourMappingTest.cpp)
+target_link_libraries(colour_mapping_test PRIVATE converterscore)

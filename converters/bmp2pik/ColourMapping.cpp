@@ -8,6 +8,8 @@ namespace {
 
 // Linear light 0..1 to the nearest sRGB byte, in steps fine enough near black.
 constexpr int kLinearSteps = 1 << 14;
+// How far beyond the cube the wanted colour may go.
+constexpr float kErrorRoom = 0.5f;
 
 const std::array<std::uint8_t, kLinearSteps + 1>& byteOfLinear() {
     static const std::array<std::uint8_t, kLinearSteps + 1> table = [] {
@@ -89,8 +91,11 @@ std::size_t mapDithered(RowMapper& m, const std::uint32_t* argb, std::uint8_t* o
         float want[3];
         std::uint32_t key = 0;
         for (int c = 0; c < 3; ++c) {
-            const float v = std::clamp(linearOfByte(std::uint8_t(p >> (16 - 8 * c))) + here[3 * x + c], 0.0f, 1.0f);
-            want[c] = v;
+            // The error is kept beyond the cube (clipping it at the cube's faces
+            // shifts the average colour), but bounded: where the nearest colours
+            // cannot follow a component it would grow without end.
+            want[c] = std::clamp(linearOfByte(std::uint8_t(p >> (16 - 8 * c))) + here[3 * x + c], -kErrorRoom, 1 + kErrorRoom);
+            const float v = std::clamp(want[c], 0.0f, 1.0f);
             key = key << 8 | toByte[std::size_t(v * kLinearSteps + 0.5f)];
         }
         i = nearestIndex(*m.nearest, key);

@@ -104,21 +104,25 @@ std::uint8_t nearestAmong(const Oklab& c, const Indices& indices, std::size_t fr
 // win only if its distance to the centre is at most the least one plus twice
 // the radius. The radius comes from 27 points of the cell, with a margin for
 // the curvature between them.
-void findCandidates(int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
+void findCandidates(const std::array<double, 512>& halfSteps, int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
     const MappedColours& m = mappedColours();
-    auto at = [&](double r, double g, double b) {
-        return oklabOfLinear(linearOf((cr * 8 + r) / 255.0), linearOf((cg * 8 + g) / 255.0), linearOf((cb * 8 + b) / 255.0));
+    // Offsets in half steps: 0, 3.5 and 7 values into the cell.
+    auto at = [&](int r, int g, int b) {
+        return oklabOfLinear(halfSteps[std::size_t(cr * 16 + r)], halfSteps[std::size_t(cg * 16 + g)],
+                             halfSteps[std::size_t(cb * 16 + b)]);
     };
-    const Oklab centre = at(3.5, 3.5, 3.5);
+    const Oklab centre = at(7, 7, 7);
     double radius = 0;
-    for (double r : {0.0, 3.5, 7.0})
-        for (double g : {0.0, 3.5, 7.0})
-            for (double b : {0.0, 3.5, 7.0}) radius = std::max(radius, distance(centre, at(r, g, b)));
+    for (int r : {0, 7, 14})
+        for (int g : {0, 7, 14})
+            for (int b : {0, 7, 14}) radius = std::max(radius, distance(centre, at(r, g, b)));
     radius = radius * 1.5 + 1e-4;
-    double least = INFINITY;
-    for (std::uint8_t i : m.indices) least = std::min(least, distance(centre, m.lab[i]));
+    std::array<float, 256> d{};
+    float least = INFINITY;
+    for (std::uint8_t i : m.indices) least = std::min(least, d[i] = oklabDistanceSquared(centre, m.lab[i]));
+    const double limit = std::sqrt(double(least)) + 2 * radius;
     for (std::uint8_t i : m.indices)
-        if (distance(centre, m.lab[i]) <= least + 2 * radius) out.push_back(i);
+        if (double(d[i]) <= limit * limit) out.push_back(i);
 }
 
 std::size_t cellOf(std::uint32_t key) {
@@ -147,11 +151,13 @@ NearestLookup makeNearestLookup() {
     if (answers == MAP_FAILED) throw std::bad_alloc();
     t->answers = static_cast<std::uint8_t*>(answers);
     t->cellStart.reserve(kCells + 1);
+    std::array<double, 512> halfSteps;
+    for (std::size_t k = 0; k < halfSteps.size(); ++k) halfSteps[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
     for (int cr = 0; cr < kCellsPerSide; ++cr)
         for (int cg = 0; cg < kCellsPerSide; ++cg)
             for (int cb = 0; cb < kCellsPerSide; ++cb) {
                 t->cellStart.push_back(std::uint32_t(t->candidates.size()));
-                findCandidates(cr, cg, cb, t->candidates);
+                findCandidates(halfSteps, cr, cg, cb, t->candidates);
             }
     t->cellStart.push_back(std::uint32_t(t->candidates.size()));
     return t;
