@@ -72,8 +72,9 @@ TEST(NearestColour, OklabDistanceFollowsPerceivedDifference) {
 
 std::vector<std::uint8_t> mapPicture(ColourMode mode, int width, int height, const std::vector<std::uint32_t>& argb,
                                      std::size_t* records = nullptr) {
+    static const NearestLookup lookup = makeNearestLookup();
     RowMapper m;
-    startRows(m, mode, width);
+    startRows(m, mode, width, 0, lookup.get());
     std::vector<std::uint8_t> out(argb.size());
     std::size_t n = 0;
     for (int y = 0; y < height; ++y) n += mapRow(m, &argb[std::size_t(y * width)], &out[std::size_t(y * width)]);

@@ -67,25 +67,26 @@ std::size_t mapNearest(RowMapper& m, const std::uint32_t* argb, std::uint8_t* ou
     return n;
 }
 
-// Floyd-Steinberg weights, for a row walked in direction `step`: 7/16 ahead,
-// 3/16 behind below, 5/16 below, 1/16 ahead below.
-std::size_t mapDithered(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out) {
+// One row walked in direction Step, Floyd-Steinberg weights: 7/16 to the next
+// pixel (carried in registers, the loop's critical path), 3/16 behind below,
+// 5/16 below, 1/16 ahead below. here: error from the row above; next: the
+// row below's, pixel x at [3 * x], with one pixel of margin on both sides.
+template <int Step>
+std::size_t ditherRow(NearestTable& nearest, int width, const std::uint32_t* argb, const float* here, float* next,
+                      std::uint8_t* out) {
     const auto& toByte = byteOfLinear();
     const LinearPalette& lin = linearPalette();
-    const bool forward = m.row % 2 == 0;
-    const int step = forward ? 1 : -1;
-    float* here = m.errorHere.data() + 3;  // pixel x at here[3 * x]
-    float* next = m.errorNext.data() + 3;
-    std::fill(m.errorNext.begin(), m.errorNext.end(), 0.0f);
+    const float* linear = linearTable();
     std::size_t n = 0;
-    for (int k = 0, x = forward ? 0 : m.width - 1; k < m.width; ++k, x += step) {
+    float carried[3] = {0, 0, 0};
+    for (int k = 0, x = Step > 0 ? 0 : width - 1; k < width; ++k, x += Step) {
         const std::uint32_t p = argb[x];
-        std::uint8_t i = 0;
-        if (!transparent(p)) i = exactIndex(p);
+        std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
         if (i || transparent(p)) {
             // Exact and transparent pixels take no error and pass none on.
             out[x] = i;
             n += i != 0;
+            carried[0] = carried[1] = carried[2] = 0;
             continue;
         }
         float want[3];
@@ -94,32 +95,42 @@ std::size_t mapDithered(RowMapper& m, const std::uint32_t* argb, std::uint8_t* o
             // The error is kept beyond the cube (clipping it at the cube's faces
             // shifts the average colour), but bounded: where the nearest colours
             // cannot follow a component it would grow without end.
-            want[c] = std::clamp(linearOfByte(std::uint8_t(p >> (16 - 8 * c))) + here[3 * x + c], -kErrorRoom, 1 + kErrorRoom);
+            want[c] = std::clamp(linear[(p >> (16 - 8 * c)) & 0xFF] + here[3 * x + c] + carried[c], -kErrorRoom,
+                                 1 + kErrorRoom);
             const float v = std::clamp(want[c], 0.0f, 1.0f);
             key = key << 8 | toByte[std::size_t(v * kLinearSteps + 0.5f)];
         }
-        i = nearestIndex(*m.nearest, key);
+        i = nearestIndex(nearest, key);
         out[x] = i;
         ++n;
         for (int c = 0; c < 3; ++c) {
             const float e = want[c] - lin.rgb[i][std::size_t(c)];
-            here[3 * (x + step) + c] += e * (7.0f / 16);
-            next[3 * (x - step) + c] += e * (3.0f / 16);
+            carried[c] = e * (7.0f / 16);
+            next[3 * (x - Step) + c] += e * (3.0f / 16);
             next[3 * x + c] += e * (5.0f / 16);
-            next[3 * (x + step) + c] += e * (1.0f / 16);
+            next[3 * (x + Step) + c] += e * (1.0f / 16);
         }
     }
+    return n;
+}
+
+std::size_t mapDithered(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out) {
+    const float* here = m.errorHere.data() + 3;
+    float* next = m.errorNext.data() + 3;
+    std::fill(m.errorNext.begin(), m.errorNext.end(), 0.0f);
+    const std::size_t n = m.row % 2 == 0 ? ditherRow<1>(*m.nearest, m.width, argb, here, next, out)
+                                         : ditherRow<-1>(*m.nearest, m.width, argb, here, next, out);
     m.errorHere.swap(m.errorNext);
     return n;
 }
 
 }  // namespace
 
-void startRows(RowMapper& m, ColourMode mode, int width) {
+void startRows(RowMapper& m, ColourMode mode, int width, int firstRow, NearestTable* nearest) {
     m.mode = mode;
     m.width = width;
-    m.row = 0;
-    if (mode != ColourMode::Exact && !m.nearest) m.nearest = makeNearestLookup();
+    m.row = firstRow;
+    m.nearest = nearest;
     if (mode == ColourMode::Dither) {
         m.errorHere.assign(std::size_t(width + 2) * 3, 0.0f);
         m.errorNext.assign(std::size_t(width + 2) * 3, 0.0f);

@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #include <vector>
 
+#include "OrderedPipeline.hpp"
+
 namespace {
 
 constexpr int kCellBits = 3;                        // a cell spans 8 values per component
@@ -29,14 +31,11 @@ Oklab oklabOfLinear(double r, double g, double b) {
             float(0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s)};
 }
 
-const std::array<float, 256>& linearTable() {
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
-        for (int i = 0; i < 256; ++i) t[std::size_t(i)] = float(linearOf(i / 255.0));
-        return t;
-    }();
-    return table;
-}
+const std::array<float, 256> kLinear = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[std::size_t(i)] = float(linearOf(i / 255.0));
+    return t;
+}();
 
 struct MappedColours {
     std::array<Oklab, 256> lab{};
@@ -63,18 +62,10 @@ double distance(const Oklab& p, const Oklab& q) { return std::sqrt(double(oklabD
 
 }  // namespace
 
-struct NearestTable {
-    std::uint8_t* answers = nullptr;        // 2^24 bytes, 0 = not looked up yet (index 0 is never chosen)
-    std::vector<std::uint32_t> cellStart;   // kCells + 1 offsets into candidates
-    std::vector<std::uint8_t> candidates;   // ascending within a cell
-};
 
-float linearOfByte(std::uint8_t v) { return linearTable()[v]; }
+const float* linearTable() { return kLinear.data(); }
 
-Oklab oklabOf(Rgb c) {
-    const std::array<float, 256>& lin = linearTable();
-    return oklabOfLinear(lin[c.r], lin[c.g], lin[c.b]);
-}
+Oklab oklabOf(Rgb c) { return oklabOfLinear(kLinear[c.r], kLinear[c.g], kLinear[c.b]); }
 
 float oklabDistanceSquared(const Oklab& p, const Oklab& q) {
     const float dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
@@ -153,21 +144,42 @@ NearestLookup makeNearestLookup() {
     t->cellStart.reserve(kCells + 1);
     std::array<double, 512> halfSteps;
     for (std::size_t k = 0; k < halfSteps.size(); ++k) halfSteps[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
-    for (int cr = 0; cr < kCellsPerSide; ++cr)
-        for (int cg = 0; cg < kCellsPerSide; ++cg)
-            for (int cb = 0; cb < kCellsPerSide; ++cb) {
-                t->cellStart.push_back(std::uint32_t(t->candidates.size()));
-                findCandidates(halfSteps, cr, cg, cb, t->candidates);
+    // One plane of cells (one red level) per block, made on several threads.
+    struct Plane {
+        std::vector<std::uint32_t> sizes;
+        std::vector<std::uint8_t> candidates;
+    };
+    std::vector<Plane> slots(kCellsPerSide);
+    runOrdered(
+        kCellsPerSide, pipelineWorkers(8), slots.size(),
+        [&](std::size_t cr, std::size_t slot) {
+            Plane& plane = slots[slot];
+            plane.sizes.clear();
+            plane.candidates.clear();
+            for (int cg = 0; cg < kCellsPerSide; ++cg)
+                for (int cb = 0; cb < kCellsPerSide; ++cb) {
+                    const std::size_t before = plane.candidates.size();
+                    findCandidates(halfSteps, int(cr), cg, cb, plane.candidates);
+                    plane.sizes.push_back(std::uint32_t(plane.candidates.size() - before));
+                }
+        },
+        [&](std::size_t, std::size_t slot) {
+            const Plane& plane = slots[slot];
+            std::size_t at = t->candidates.size();
+            for (std::uint32_t n : plane.sizes) {
+                t->cellStart.push_back(std::uint32_t(at));
+                at += n;
             }
+            t->candidates.insert(t->candidates.end(), plane.candidates.begin(), plane.candidates.end());
+            return true;
+        });
     t->cellStart.push_back(std::uint32_t(t->candidates.size()));
     return t;
 }
 
-std::uint8_t nearestIndex(NearestTable& t, std::uint32_t key) {
-    key &= 0xFFFFFF;
-    std::atomic_ref<std::uint8_t> answer(t.answers[key]);
-    std::uint8_t i = answer.load(std::memory_order_relaxed);
-    if (i) return i;
+std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
+    std::atomic_ref<std::uint8_t> answer(t.answers[answerSlot(key)]);
+    std::uint8_t i;
     const std::int16_t exact = indexOfColorKey(key);
     if (exact >= 0) {
         i = std::uint8_t(exact);
