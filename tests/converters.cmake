@@ -48,3 +48,11 @@ add_dependencies(argument_mode_test bmp2pik pik2bmp)
 # The nearest-colour lookup and the colour modes, in-process.
 pixelmoor_test(colour_mapping_test ${CMAKE_CURRENT_SOURCE_DIR}/ColourMappingTest.cpp)
 target_link_libraries(colour_mapping_test PRIVATE converterscore)
+
+# The palette files for other programs, and the picture library's loading.
+pixelmoor_test(palette_files_test ${CMAKE_CURRENT_SOURCE_DIR}/PaletteFilesTest.cpp)
+target_link_libraries(palette_files_test PRIVATE converterscore)
+target_compile_definitions(palette_files_test PRIVATE
+  PALETTE_GPL_PATH="${PIXELMOOR_PACKAGING_DIR}/pixelmoor.gpl"
+  PALETTE_PNG_PATH="${PIXELMOOR_PACKAGING_DIR}/pixelmoor-palette.png")
+add_dependencies(palette_files_test palette_files)
