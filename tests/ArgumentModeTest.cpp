@@ -321,6 +321,34 @@ TEST(ArgumentMode, Pik2bmpOutputsHoldTheRecordsColours) {
     }
 }
 
+// The picture library is loaded only for a picture that is not BMP or for PNG
+// output: BMP and raster work starts nothing beyond what it needs.
+TEST(ArgumentMode, PictureLibraryLoadedOnlyWhenNeeded) {
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        bool loads;
+    } cases[] = {
+        {BMP2PIK_PATH, {"a.bmp"}, false},
+        {BMP2PIK_PATH, {"--dither", "a.bmp"}, false},
+        {BMP2PIK_PATH, {"c.png"}, true},
+        {PIK2BMP_PATH, {"p.PIK"}, false},
+        {PIK2BMP_PATH, {"-f", "png", "p.PIK"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + (c.arguments.size() > 1 ? " " + c.arguments.front() : ""));
+        TempDir dir;
+        writeFile(dir / "a.bmp", twoPixelBmp());
+        writeFile(dir / "c.png", fourPixelPng());
+        writeFile(dir / "p.PIK", twoByOnePik("\r\n"));
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "-q");
+        const ConverterRun run = runConverterWith(c.program, dir.path, {arguments, "", "", false, {"LD_DEBUG=files"}});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err.find("libSDL2_image") != std::string::npos, c.loads);
+    }
+}
+
 // The dialogue stays what it was when no argument is given, whatever the folder holds.
 TEST(ArgumentMode, NoArgumentsKeepsTheDialogue) {
     TempDir dir;

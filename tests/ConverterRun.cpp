@@ -22,6 +22,10 @@ ConverterRun runConverterWith(const std::string& program, const std::string& fol
     std::vector<const char*> argv{program.c_str()};
     for (const std::string& a : call.arguments) argv.push_back(a.c_str());
     argv.push_back(nullptr);
+    std::vector<const char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (const std::string& e : call.environment) envp.push_back(e.c_str());
+    envp.push_back(nullptr);
     TempDir io;
     const std::string in = io / "in", out = stdoutPath.empty() ? io / "out" : stdoutPath, err = io / "err";
     writeFile(in, input);
@@ -34,7 +38,7 @@ ConverterRun runConverterWith(const std::string& program, const std::string& fol
             if (fds[i] < 0 || ::dup2(fds[i], i) < 0) ::_exit(126);
         if (call.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(126);
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        ::execv(program.c_str(), const_cast<char* const*>(argv.data()));
+        ::execve(program.c_str(), const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp.data()));
         ::_exit(127);
     }
     if (pid < 0) return run;

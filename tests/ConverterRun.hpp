@@ -22,5 +22,6 @@ struct ConverterCall {
     std::string input = "";
     std::string stdoutPath = "";
     bool asNobody = false;
+    std::vector<std::string> environment = {};  // NAME=VALUE added to the test's own
 };
 ConverterRun runConverterWith(const std::string& program, const std::string& folder, const ConverterCall& call);
