@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchBmp.hpp"
+
 namespace {
 
 std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
@@ -60,26 +62,6 @@ int main(int argc, char** argv) {
         std::fputs("usage: make_photo FILE.bmp WIDTH HEIGHT (1..32768)\n", stderr);
         return 2;
     }
-    const std::size_t pitch = (std::size_t(w) * 3 + 3) & ~std::size_t(3);
-    const std::uint64_t imageBytes = std::uint64_t(pitch) * std::uint64_t(h);
-    unsigned char head[54] = {'B', 'M'};
-    auto put = [&](int at, std::uint32_t v, int n) {
-        for (int k = 0; k < n; ++k) head[at + k] = std::uint8_t(v >> (8 * k));
-    };
-    put(2, std::uint32_t(54 + imageBytes), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, std::uint32_t(w), 4);
-    put(22, std::uint32_t(h), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, std::uint32_t(imageBytes), 4);
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
     const double horizon = 0.55, shore = 0.74;
     // The two ridge lines, one height per column.
     std::vector<double> far(static_cast<std::size_t>(w)), near(static_cast<std::size_t>(w));
@@ -88,9 +70,7 @@ int main(int argc, char** argv) {
         far[std::size_t(x)] = horizon - 0.10 - 0.12 * fbm(u * 6, 0.5, 11, 6);
         near[std::size_t(x)] = horizon - 0.02 - 0.10 * fbm(u * 4 + 3, 1.5, 23, 6);
     }
-    std::vector<unsigned char> row(pitch, 0);
-    for (long r = 0; ok && r < h; ++r) {
-        const long y = h - 1 - r;  // rows bottom-up in the file
+    const bool ok = writeBmp24(argv[1], w, h, [&](long y, unsigned char* row) {
         const double v = double(y) / double(h);
         for (long x = 0; x < w; ++x) {
             const double u = double(x) / double(w);
@@ -116,17 +96,11 @@ int main(int argc, char** argv) {
                 c = mix(c, {0.85, 0.30, 0.45}, 0.7 * flowers * t);
             }
             const double grain = (lattice(int(x), int(y), 99) - 0.5) * 0.03;
-            unsigned char* p = &row[std::size_t(x) * 3];
+            unsigned char* p = row + std::size_t(x) * 3;
             p[0] = std::uint8_t(std::clamp(c.b + grain, 0.0, 1.0) * 255 + 0.5);
             p[1] = std::uint8_t(std::clamp(c.g + grain, 0.0, 1.0) * 255 + 0.5);
             p[2] = std::uint8_t(std::clamp(c.r + grain, 0.0, 1.0) * 255 + 0.5);
         }
-        ok = std::fwrite(row.data(), 1, pitch, f) == pitch;
-    }
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    return 0;
+    });
+    return ok ? 0 : 1;
 }
