@@ -63,6 +63,18 @@ std::string bmpReason(const std::string& bytes) {
     return describeBmpProblem(p);
 }
 
+// A PNG that claims 100000 x 100000 pixels (its data cut off).
+std::string hugePngHeader() {
+    std::string bytes = fourPixelPng();
+    for (std::size_t at : {16u, 20u}) {
+        bytes[at] = 0;
+        bytes[at + 1] = 0x01;
+        bytes[at + 2] = char(0x86);
+        bytes[at + 3] = char(0xA0);
+    }
+    return bytes;
+}
+
 std::string badHeaderBmp() {
     std::string bytes = twoPixelBmp();
     putLe16(bytes, bmpfield::kPlanes, 3);
@@ -165,6 +177,8 @@ TEST(ArgumentMode, Bmp2pikFailureReasons) {
          "bmp2pik: b.bmp: " + bmpReason(bmp.substr(0, 40)) + "\n", "b.bmp"},
         {"too large", BMP2PIK_PATH, {{"w.png", pngOf(40000, 1, std::vector<std::uint8_t>(160000, 255))}}, {{"w.png"}}, 1,
          "", "bmp2pik: w.png: too large (40000 x 1 pixels; at most 32768 x 32768 and 268435456 pixels)\n", "w.png"},
+        {"too large, told by the header before decoding", BMP2PIK_PATH, {{"h.png", hugePngHeader()}}, {{"h.png"}}, 1, "",
+         "bmp2pik: h.png: too large (100000 x 100000 pixels; at most 32768 x 32768 and 268435456 pixels)\n", "h.png"},
         {"the output folder missing", BMP2PIK_PATH, {{"a.bmp", bmp}}, {{"-o", "no/a.PIK", "a.bmp"}}, 1, "",
          "bmp2pik: a.bmp: no/a.PIK: not found\n", "a.bmp"},
         {"the output a folder", BMP2PIK_PATH, {{"a.bmp", bmp}, {"a.PIK/", ""}}, {{"a.bmp"}}, 1, "",
@@ -222,6 +236,24 @@ TEST(ArgumentMode, Bmp2pikColourModesOnAPng) {
         const ConverterRun run = runConverterWith(BMP2PIK_PATH, dir.path, call);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(readFile(dir / "p.PIK"), c.pik);
+    }
+}
+
+// Every BMP layout gives in argument mode the records the dialogue gives: an
+// unused fourth byte of 32-bit pixels is no transparency.
+TEST(ArgumentMode, Bmp2pikReadsBmpLayoutsAsTheDialogueDoes) {
+    const TestPicture picture{3, 2, {kBlack, kWhite, kUnmapped, kWhite, kUnmapped, kBlack}};
+    for (const BmpFormat format : {BmpFormat::Bits4, BmpFormat::Bits8, BmpFormat::Rle8, BmpFormat::Rgb24, BmpFormat::Rgb32,
+                                   BmpFormat::Bitfields32}) {
+        SCOPED_TRACE(int(format));
+        TempDir dir;
+        writeFile(dir / "d.bmp", encodeBmp(picture, {format}));
+        writeFile(dir / "a.bmp", encodeBmp(picture, {format}));
+        ASSERT_EQ(runConverterWith(BMP2PIK_PATH, dir.path, {{}, "d\n\n"}).exitCode, 0);
+        const ConverterRun run = runConverterWith(BMP2PIK_PATH, dir.path, {{"-q", "a.bmp"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readFile(dir / "a.PIK"), readFile(dir / "d.PIK"));
+        EXPECT_EQ(readFile(dir / "a.PIK"), "3 2\r\n0 0 16 \r\n0 1 15 \r\n1 0 15 \r\n2 1 16 \r\n");
     }
 }
 
