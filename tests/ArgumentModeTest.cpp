@@ -215,8 +215,9 @@ TEST(ArgumentMode, PermissionDeniedAsAnOrdinaryUser) {
     EXPECT_EQ(pikDenied.err, "pik2bmp: p.PIK: p.bmp: permission denied\n");
 }
 
-// Transparent pixels give no record, exact pixels stay exact, in every mode.
-TEST(ArgumentMode, Bmp2pikColourModesOnAPng) {
+// Transparent pixels give no record, exact pixels stay exact, in every mode,
+// from a PNG and from a BMP with alpha.
+TEST(ArgumentMode, Bmp2pikColourModesWithTransparency) {
     const std::string png = fourPixelPng();
     const struct {
         const char* mode;
@@ -227,16 +228,20 @@ TEST(ArgumentMode, Bmp2pikColourModesOnAPng) {
         {"--nearest", "2 2\r\n0 0 16 \r\n0 1 15 \r\n1 1 34 \r\n"},
         {"--dither", "2 2\r\n0 0 16 \r\n0 1 15 \r\n1 1 34 \r\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
-        TempDir dir;
-        writeFile(dir / "p.png", png);
-        ConverterCall call{{"-q", "p.png"}};
-        if (*c.mode) call.arguments.insert(call.arguments.begin(), c.mode);
-        const ConverterRun run = runConverterWith(BMP2PIK_PATH, dir.path, call);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(readFile(dir / "p.PIK"), c.pik);
-    }
+    // The same four pixels as a 32-bit BMP with an alpha mask.
+    const std::string bmp = encodeRawBmp(RawPicture{2, 2, 32, {0xFF000000, 0x00000000, 0xFFFFFFFF, 0xFF7D00FF},
+                                                    0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 108});
+    for (const auto& c : cases)
+        for (const auto& [name, bytes] : {std::pair{"p.png", png}, std::pair{"p.bmp", bmp}}) {
+            SCOPED_TRACE(std::string(c.mode) + " " + name);
+            TempDir dir;
+            writeFile(dir / name, bytes);
+            ConverterCall call{{"-q", name}};
+            if (*c.mode) call.arguments.insert(call.arguments.begin(), c.mode);
+            const ConverterRun run = runConverterWith(BMP2PIK_PATH, dir.path, call);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(readFile(dir / "p.PIK"), c.pik);
+        }
 }
 
 // Every BMP layout gives in argument mode the records the dialogue gives: an
