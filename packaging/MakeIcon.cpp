@@ -3,7 +3,7 @@
 // (image4.PIK, drawn by the artwork generator): the wheel and its shadow on a
 // transparent ground, written as pixelmoor-16.png, pixelmoor-48.png and
 // pixelmoor-256.png. With --pam it also writes each picture as an uncompressed
-// PAM file, for tests of the PNG writer.
+// PAM file, for tests of the PNG files.
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,6 @@
 #pragma once
-// A small PNG writer of our own, so that the build makes its icons and the
-// README's screenshots without an image library: palette or truecolour
-// pictures, compressed with fixed-Huffman deflate.
+// PNG files for the build's tools (icons, palette swatch, screenshots),
+// written through SDL2_image: palette or truecolour pictures.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,11 +11,7 @@ struct PngPicture {
     int channels = 3;                   // 1 palette indices, 3 RGB, 4 RGBA
     std::vector<std::uint8_t> pixels;   // rows top to bottom, `channels` bytes a pixel
     std::vector<std::uint8_t> palette;  // RGB triples, for palette pictures
+    int transparentIndex = -1;          // palette pictures: this index fully transparent
 };
 
-// The whole file: signature, header, palette, image data and end chunk.
-std::vector<std::uint8_t> encodePng(const PngPicture& picture);
 bool writePng(const std::string& path, const PngPicture& picture);
-
-// The zlib stream of `data`: header, one fixed-Huffman deflate block, checksum.
-std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data);

@@ -8,6 +8,7 @@
 #   bin/bmp2pik, bin/pik2bmp           the converters
 #   lib/pixelmoor/pixelmoor            the paint program
 #   share/pixelmoor/*.PIK              the resource images
+#   share/pixelmoor/pixelmoor.gpl, pixelmoor-palette.png   the palette for other programs
 #   share/applications/pixelmoor.desktop
 #   share/icons/hicolor/SIZE/apps/pixelmoor.png
 #   share/man/man1/*.1
@@ -18,8 +19,10 @@ foreach(dir CMAKE_INSTALL_BINDIR PIXELMOOR_INSTALL_PROGRAMDIR PIXELMOOR_INSTALL_
   endif()
 endforeach()
 
+# PNG files of the build's tools, through SDL2_image.
 add_library(pngfile STATIC ${CMAKE_CURRENT_LIST_DIR}/PngFile.cpp)
 target_include_directories(pngfile PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(pngfile PUBLIC SDL2_image::SDL2_image SDL2::SDL2)
 
 # The icons, cut from the colour-wheel picture of the logo screen.
 add_executable(make_icon ${CMAKE_CURRENT_LIST_DIR}/MakeIcon.cpp)
@@ -37,6 +40,19 @@ add_custom_command(
   COMMENT "Making the icons"
   VERBATIM)
 add_custom_target(icon_files ALL DEPENDS ${PIXELMOOR_ICON_FILES})
+
+# The palette as a GIMP palette and a 16 x 16 swatch, from the palette table.
+add_executable(make_palette_files ${CMAKE_CURRENT_LIST_DIR}/MakePaletteFiles.cpp)
+target_link_libraries(make_palette_files PRIVATE pngfile imagedata)
+set(PIXELMOOR_PALETTE_FILES ${PIXELMOOR_PACKAGING_DIR}/pixelmoor.gpl ${PIXELMOOR_PACKAGING_DIR}/pixelmoor-palette.png)
+add_custom_command(
+  OUTPUT ${PIXELMOOR_PALETTE_FILES}
+  COMMAND make_palette_files ${PIXELMOOR_PACKAGING_DIR}
+  DEPENDS make_palette_files
+  COMMENT "Writing the palette files"
+  VERBATIM)
+add_custom_target(palette_files ALL DEPENDS ${PIXELMOOR_PALETTE_FILES})
+install(FILES ${PIXELMOOR_PALETTE_FILES} DESTINATION ${PIXELMOOR_INSTALL_RESOURCEDIR})
 
 # The launcher knows the program and the resource images relative to its own folder.
 file(RELATIVE_PATH PIXELMOOR_BIN_TO_PROGRAM /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${PIXELMOOR_INSTALL_PROGRAMDIR})
@@ -80,11 +96,16 @@ of 255 colours, drawings saved as stroke logs and reopened by replaying them,
 and export of a selected rectangle or of the canvas cut into tiles as plain
 text raster image files (.PIK).
 .
-bmp2pik and pik2bmp convert between BMP pictures and raster image files.")
+bmp2pik and pik2bmp convert between pictures (BMP, and PNG, GIF, JPEG and
+more through SDL2_image) and raster image files; bmp2pik can map any colour
+to the nearest palette colour, with or without dithering.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PIXELMOOR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The converters open SDL2_image only for pictures other than BMP and for PNG
+# output, and say so when it is missing: recommended, not required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-image-2.0-0")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # The desktop entry names the launcher by its path under /usr, not the staging folder.

@@ -40,8 +40,12 @@ pid_t startConverter(const std::string& program, const std::string& folder, cons
         // A sanitized build wants its run time first; the preloaded library only changes open().
         ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
     }
+    for (const std::string& e : how.environment) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<const char*> argv{program.c_str()};
+    for (const std::string& a : how.arguments) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), const_cast<char* const*>(argv.data()));
     ::_exit(127);
 }
 
@@ -66,4 +70,12 @@ ConverterRun runConverter(const std::string& program, const std::string& folder,
     if (stdoutPath.empty()) run.out = readFile(out);
     run.err = readFile(err);
     return run;
+}
+
+ConverterRun runConverterWith(const std::string& program, const std::string& folder, const ConverterCall& call) {
+    ConverterStart how;
+    how.ordinaryUser = call.asNobody;
+    how.arguments = call.arguments;
+    how.environment = call.environment;
+    return runConverter(program, folder, call.input, call.stdoutPath, how);
 }

@@ -3,6 +3,7 @@
 // folder, with bytes piped to its standard input.
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 struct ConverterRun {
     int exitCode = -1;  // -1 when it did not exit normally
@@ -16,6 +17,8 @@ struct ConverterRun {
 struct ConverterStart {
     bool ordinaryUser = false;  // when the tests run as root: as nobody, without root's rights
     std::string preload;        // a library to load first (LD_PRELOAD), to change what the system offers
+    std::vector<std::string> arguments = {};    // command-line arguments after the program's name
+    std::vector<std::string> environment = {};  // NAME=VALUE added to the test's own
 };
 
 // stdoutPath, when given, replaces the captured output (e.g. "/dev/full").
@@ -32,3 +35,14 @@ ConverterRun waitConverter(pid_t pid);
 // the current ones otherwise).
 uid_t ordinaryUid();
 gid_t ordinaryGid();
+
+// The same with command-line arguments; asNobody runs it as an ordinary user
+// (when the test runs as root), for permission checks.
+struct ConverterCall {
+    std::vector<std::string> arguments;
+    std::string input = "";
+    std::string stdoutPath = "";
+    bool asNobody = false;
+    std::vector<std::string> environment = {};  // NAME=VALUE added to the test's own
+};
+ConverterRun runConverterWith(const std::string& program, const std::string& folder, const ConverterCall& call);

@@ -51,3 +51,27 @@ target_compile_definitions(converter_files_test PRIVATE
   PIK2BMP_PATH="$<TARGET_FILE:pik2bmp>"
   NO_UNNAMED_TEMPORARIES_PATH="$<TARGET_FILE:no_unnamed_temporaries>")
 add_dependencies(converter_files_test bmp2pik pik2bmp no_unnamed_temporaries)
+
+# The converters started with arguments, as processes.
+pixelmoor_test(argument_mode_test
+  ${CMAKE_CURRENT_SOURCE_DIR}/ArgumentModeTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConverterRun.cpp)
+target_link_libraries(argument_mode_test PRIVATE converterscore)
+target_compile_definitions(argument_mode_test PRIVATE
+  BMP2PIK_PATH="$<TARGET_FILE:bmp2pik>"
+  PIK2BMP_PATH="$<TARGET_FILE:pik2bmp>"
+  PIXELMOOR_VERSION="${PROJECT_VERSION}")
+add_dependencies(argument_mode_test bmp2pik pik2bmp)
+
+# The nearest-colour lookup and the colour modes, in-process.
+pixelmoor_test(colour_mapping_test ${CMAKE_CURRENT_SOURCE_DIR}/ColourMappingTest.cpp)
+target_link_libraries(colour_mapping_test PRIVATE converterscore)
+
+# The palette files for other programs, and the picture library's loading.
+pixelmoor_test(palette_files_test ${CMAKE_CURRENT_SOURCE_DIR}/PaletteFilesTest.cpp)
+target_link_libraries(palette_files_test PRIVATE converterscore)
+target_compile_definitions(palette_files_test PRIVATE
+  PALETTE_GPL_PATH="${PIXELMOOR_PACKAGING_DIR}/pixelmoor.gpl"
+  PALETTE_PNG_PATH="${PIXELMOOR_PACKAGING_DIR}/pixelmoor-palette.png")
+add_dependencies(palette_files_test palette_files)

@@ -206,13 +206,15 @@ for program in "$prefix/lib/pixelmoor/pixelmoor" "$prefix/bin/bmp2pik" "$prefix/
     done
 done
 echo "$depends" | grep -q 'libsdl2-2.0-0' || fail "Depends lacks the SDL2 runtime: $depends"
+# The converters open SDL2_image at run time for other formats than BMP.
+dpkg-deb -f "$deb" Recommends | grep -q 'libsdl2-image-2.0-0' || fail "Recommends lacks the SDL2_image runtime"
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 grep -v '^\./usr/' "$work/contents" | grep -qv '^\./$' && fail "files outside /usr: $(grep -v '^\./usr/' "$work/contents")"
 for f in bin/pixelmoor bin/bmp2pik bin/pik2bmp lib/pixelmoor/pixelmoor share/applications/pixelmoor.desktop \
     share/man/man1/pixelmoor.1 share/man/man1/bmp2pik.1 share/man/man1/pik2bmp.1 \
     share/icons/hicolor/16x16/apps/pixelmoor.png share/icons/hicolor/48x48/apps/pixelmoor.png \
-    share/icons/hicolor/256x256/apps/pixelmoor.png; do
+    share/icons/hicolor/256x256/apps/pixelmoor.png share/pixelmoor/pixelmoor.gpl share/pixelmoor/pixelmoor-palette.png; do
     grep -qx "\./usr/$f" "$work/contents" || fail "the package lacks /usr/$f"
 done
 for f in $resources; do grep -qx "\./usr/share/pixelmoor/$f" "$work/contents" || fail "the package lacks /usr/share/pixelmoor/$f"; done

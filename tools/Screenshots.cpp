@@ -1,9 +1,10 @@
-// screenshots ARTWORK_FOLDER OUTPUT_FOLDER
+// screenshots ARTWORK_FOLDER OUTPUT_FOLDER [IMPORTED.pik]
 // Runs the paint program on the headless device through one scripted session
 // (logo screen, a painting, a region selection, the tile grid) in a temporary
 // run folder holding the resource images from ARTWORK_FOLDER, and writes the
 // screens the README shows as PNG pictures into OUTPUT_FOLDER: logo.png,
-// editor.png, selection.png and tiles.png.
+// editor.png, selection.png and tiles.png. With IMPORTED.pik, one session more
+// imports that raster file onto the canvas: import.png.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -191,6 +192,16 @@ void secondSession(Session& s) {
     end(s);
 }
 
+// The name typed, then the import: the file is drawn onto the canvas.
+void importSession(Session& s, const std::string& name) {
+    passLogo(s, false);
+    click(s, 60, 452, kLeft, name + "\r");
+    click(s, 316, 456);
+    step(s, 520, 300, 0, 3);
+    shoot(s, "import");
+    end(s);
+}
+
 // A seed that makes the logo screen show the first picture, the moor.
 std::uint64_t clockShowingTheMoor(HeadlessDevice& dev) {
     installDevice(dev);
@@ -226,9 +237,10 @@ fs::path makeRunFolder(const fs::path& artwork, std::error_code& e) {
 
 // Runs the session in a fresh run folder; false, with a message, when it
 // could not run or did not go as scripted.
-bool run(Session& s, const fs::path& artwork, const char* drawing) {
+bool run(Session& s, const fs::path& artwork, const char* drawing, const fs::path& imported = {}) {
     std::error_code e;
     const fs::path root = makeRunFolder(artwork, e);
+    if (!e && !imported.empty()) fs::copy_file(imported, root / "extimgs" / imported.filename(), e);
     if (e) {
         std::fprintf(stderr, "screenshots: cannot prepare a run folder with the images of %s: %s\n",
                      artwork.c_str(), e.message().c_str());
@@ -258,17 +270,20 @@ bool run(Session& s, const fs::path& artwork, const char* drawing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: screenshots ARTWORK_FOLDER OUTPUT_FOLDER\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: screenshots ARTWORK_FOLDER OUTPUT_FOLDER [IMPORTED.pik]\n", stderr);
         return 2;
     }
     std::error_code e;
     const fs::path artwork = fs::absolute(argv[1], e), output = fs::absolute(argv[2], e);
-    Session first, second;
+    const fs::path imported = argc == 4 ? fs::absolute(argv[3], e) : fs::path();
+    Session first, second, third;
     firstSession(first);
     secondSession(second);
-    bool ok = run(first, artwork, "moor.pik") && run(second, artwork, nullptr);
-    for (const Session* s : {&first, &second})
+    if (!imported.empty()) importSession(third, imported.stem().string());
+    bool ok = run(first, artwork, "moor.pik") && run(second, artwork, nullptr) &&
+              (imported.empty() || run(third, artwork, nullptr, imported));
+    for (const Session* s : {&first, &second, &third})
         for (const Shot& shot : s->shots) {
             const std::string path = (output / (shot.name + ".png")).string();
             if (!shot.taken) {

@@ -28,9 +28,9 @@ struct Block {
 };
 
 // The records of columns x0 .. x0 + count - 1, in file order.
-void formatBlock(const LoadedBmp& bmp, const RecordTexts& texts, int x0, int count, Block& b) {
-    const std::size_t h = std::size_t(bmp.height);
-    indexColumns(bmp, x0, count, b.indices.get());
+void formatBlock(const IndexColumns& fill, int height, const RecordTexts& texts, int x0, int count, Block& b) {
+    const std::size_t h = std::size_t(height);
+    fill(x0, count, b.indices.get());
     const std::uint8_t* p = b.indices.get();
     char* out = b.text.get();
     const NumberText* ys = texts.coordinates.data();
@@ -49,13 +49,15 @@ void formatBlock(const LoadedBmp& bmp, const RecordTexts& texts, int x0, int cou
     b.used = std::size_t(out - b.text.get());
 }
 
+}  // namespace
+
 // Blocks are formatted in parallel and written in order, each with one write.
-int writeRecords(const LoadedBmp& bmp, RasterWriter& w) {
-    const std::size_t h = std::size_t(bmp.height);
-    const int columns = int(std::clamp<std::size_t>(kBlockPixels / h, 1, std::size_t(bmp.width)));
-    const std::size_t blocks = (std::size_t(bmp.width) + std::size_t(columns) - 1) / std::size_t(columns);
+int writeIndexRecords(RasterWriter& w, int width, int height, const IndexColumns& fill) {
+    const std::size_t h = std::size_t(height);
+    const int columns = int(std::clamp<std::size_t>(kBlockPixels / h, 1, std::size_t(width)));
+    const std::size_t blocks = (std::size_t(width) + std::size_t(columns) - 1) / std::size_t(columns);
     RecordTexts texts;
-    prepareRecordTexts(texts, std::max(bmp.width, bmp.height) - 1);
+    prepareRecordTexts(texts, std::max(width, height) - 1);
     const int workers = blocks > 1 ? pipelineWorkers(7) : 0;
     std::vector<Block> slots(std::min<std::size_t>(blocks, std::size_t(workers) + 2));
     for (Block& b : slots) {
@@ -67,7 +69,7 @@ int writeRecords(const LoadedBmp& bmp, RasterWriter& w) {
         blocks, workers, slots.size(),
         [&](std::size_t k, std::size_t slot) {
             const int x0 = int(k) * columns;
-            formatBlock(bmp, texts, x0, std::min(columns, bmp.width - x0), slots[slot]);
+            formatBlock(fill, height, texts, x0, std::min(columns, width - x0), slots[slot]);
         },
         [&](std::size_t, std::size_t slot) {
             error = writeBlock(w.out, slots[slot].text.get(), slots[slot].used);
@@ -76,15 +78,15 @@ int writeRecords(const LoadedBmp& bmp, RasterWriter& w) {
     return error;
 }
 
-}  // namespace
-
 Conversion convertBmpToRaster(const std::string& name) {
     LoadedBmp bmp;
     if (loadBmp(name + ".bmp", bmp) != BmpProblem::None) return Conversion::Failed;
     const std::string output = name + ".PIK";
     RasterWriter w;  // dropped unless closed, so an older file stays as it was
     if (int e = createRaster(w, output)) throw RuntimeFault{ioErrorCode(e, IoOperation::Create, output), output};
-    if (writeHeader(w, bmp.width, bmp.height) || writeRecords(bmp, w)) return Conversion::Failed;
+    const IndexColumns fill = [&bmp](int x0, int count, std::uint8_t* out) { indexColumns(bmp, x0, count, out); };
+    if (writeHeader(w, bmp.width, bmp.height) || writeIndexRecords(w, bmp.width, bmp.height, fill))
+        return Conversion::Failed;
     return closeRaster(w) == 0 ? Conversion::Done : Conversion::Failed;
 }
 

@@ -127,32 +127,40 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
 
 }  // namespace
 
-Conversion convertRasterToBmp(const std::string& name, RecordReading reading) {
-    if (name.find('\0') != std::string::npos) return Conversion::Failed;
+RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bitmap24& bitmap, PaintedSize& size) {
+    if (path.find('\0') != std::string::npos) return RasterProblem::CannotOpen;
     OpenRaster source;
     RasterReader& r = source.reader;
-    if (openRaster(r, name + ".PIK", kConverterDialect)) return Conversion::Failed;
+    if (openRaster(r, path, kConverterDialect)) return RasterProblem::CannotOpen;
     std::int32_t width = 0, height = 0;
+    if (readHeader(r, width, height)) return r.error == 106 ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
+    size = {width, height};
     // A header of 0 or below (an empty export) makes no bitmap.
-    if (readHeader(r, width, height) || !pictureSizeAllowed(width, height)) return Conversion::Failed;
-    Bitmap24 bitmap;
-    if (!createWhiteBitmap(bitmap, width, height)) return Conversion::Failed;
+    if (!pictureSizeAllowed(width, height)) return RasterProblem::BadSize;
+    if (!createWhiteBitmap(bitmap, width, height)) return RasterProblem::NoMemory;
     static const std::array<Rgb, 256> colors = paintColors();
-    if (reading.chunkBytes > 0 && !paintChunks(r, bitmap, colors, reading)) return Conversion::Failed;
+    if (reading.chunkBytes > 0 && !paintChunks(r, bitmap, colors, reading)) return RasterProblem::ReadFailed;
     RasterRecord rec;
     while (!atEnd(r)) {
-        if (readRecord(r, rec)) return Conversion::Failed;
+        if (readRecord(r, rec)) return r.error == 106 ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
         // An index outside 0..255 has no colour at all: its pixel is left alone.
         if (std::uint32_t(rec.index) < 256) paintPixel(bitmap, rec.x, rec.y, colors[std::size_t(rec.index)]);
     }
-    if (r.error) return Conversion::Failed;
+    if (r.error) return r.error == 106 ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
     closeRaster(r);
+    return RasterProblem::None;
+}
+
+Conversion convertRasterToBmp(const std::string& name, RecordReading reading) {
+    Bitmap24 bitmap;
+    PaintedSize size;
+    if (paintRasterFile(name + ".PIK", reading, bitmap, size) != RasterProblem::None) return Conversion::Failed;
     return saveBmpReplacing(bitmap, name + ".bmp") ? Conversion::Done : Conversion::Failed;
 }
 
-Conversion convertRasterToBmp(const std::string& name) {
-    return convertRasterToBmp(name, RecordReading{kChunkBytes, pipelineWorkers(8)});
-}
+RecordReading defaultRecordReading() { return RecordReading{kChunkBytes, pipelineWorkers(8)}; }
+
+Conversion convertRasterToBmp(const std::string& name) { return convertRasterToBmp(name, defaultRecordReading()); }
 
 int runPik2bmp(std::FILE* in, std::FILE* out, std::FILE* err) {
     return runConverterDialogue(in, out, err, kTexts, convertRasterToBmp);

@@ -2,6 +2,7 @@
 // pik2bmp: name + ".PIK" in, name + ".bmp" out, every record painted in its
 // index's colour on a white bitmap of the header's size.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,16 @@ struct RecordReading {
     int workers;
 };
 Conversion convertRasterToBmp(const std::string& name, RecordReading reading);
+RecordReading defaultRecordReading();
+
+// Reading and painting alone, for the argument mode, which saves the bitmap in
+// the format asked for.
+struct Bitmap24;
+enum class RasterProblem { None, CannotOpen, ReadFailed, NotRaster, BadSize, NoMemory };
+struct PaintedSize {
+    std::int32_t width = 0, height = 0;  // the header's numbers
+};
+RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bitmap24& bitmap, PaintedSize& size);
 
 // The whole program: dialogue and conversion; returns the exit status.
 int runPik2bmp(std::FILE* in, std::FILE* out, std::FILE* err);

@@ -1,0 +1,34 @@
+#pragma once
+// Pixels (0xAARRGGBB) to palette indices, row by row, for bmp2pik's argument
+// mode: exact colours only, the nearest mapped colour, or the nearest with the
+// error diffused (Floyd-Steinberg, serpentine, in linear light). A pixel of
+// exactly a mapped colour keeps its index in every mode; a fully transparent
+// pixel gets none.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "NearestColour.hpp"
+
+enum class ColourMode { Exact, Nearest, Dither };
+
+// Error diffusion starts afresh at every band of this many rows, so that bands
+// can be dithered at once on several cores, with the same result on any machine.
+inline constexpr int kDitherBandRows = 256;
+
+struct RowMapper {
+    ColourMode mode = ColourMode::Exact;
+    int width = 0;
+    int row = 0;  // the picture's row mapped next: even ones run left to right
+    NearestTable* nearest = nullptr;
+    // Error carried to the current and the next row, 3 floats a pixel, one
+    // pixel of margin on each side.
+    std::vector<float> errorHere, errorNext;
+};
+
+// Starts at picture row firstRow with no error carried; nearest is needed
+// (and shared by all mappers) for the nearest and dither modes.
+void startRows(RowMapper& m, ColourMode mode, int width, int firstRow, NearestTable* nearest);
+
+// One index per pixel into out (0: no record); returns how many got one.
+std::size_t mapRow(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out);

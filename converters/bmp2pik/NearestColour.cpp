@@ -1,0 +1,192 @@
+#include "NearestColour.hpp"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+#include <vector>
+
+#include "OrderedPipeline.hpp"
+
+namespace {
+
+constexpr int kCellBits = 3;                        // a cell spans 8 values per component
+constexpr int kCellsPerSide = 256 >> kCellBits;     // 32
+constexpr std::size_t kCells = std::size_t(kCellsPerSide) * kCellsPerSide * kCellsPerSide;
+constexpr std::size_t kColours = std::size_t(1) << 24;
+
+double linearOf(double srgb) {  // srgb in 0..1
+    return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
+}
+
+// OKLab of linear R, G, B.
+Oklab oklabOfLinear(double r, double g, double b) {
+    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    return {float(0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s),
+            float(1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s),
+            float(0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s)};
+}
+
+const std::array<float, 256> kLinear = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[std::size_t(i)] = float(linearOf(i / 255.0));
+    return t;
+}();
+
+struct MappedColours {
+    std::array<Oklab, 256> lab{};
+    std::vector<std::uint8_t> indices;  // ascending
+};
+
+const MappedColours& mappedColours() {
+    static const MappedColours colours = [] {
+        MappedColours m;
+        for (int i = 0; i < 256; ++i) {
+            const PaletteEntry& e = standardPalette()[std::size_t(i)];
+            if (!e.mapped) continue;
+            m.lab[std::size_t(i)] = oklabOf(e.color);
+            m.indices.push_back(std::uint8_t(i));
+        }
+        return m;
+    }();
+    return colours;
+}
+
+Oklab oklabOfKey(std::uint32_t key) { return oklabOf(Rgb{std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)}); }
+
+double distance(const Oklab& p, const Oklab& q) { return std::sqrt(double(oklabDistanceSquared(p, q))); }
+
+}  // namespace
+
+
+const float* linearTable() { return kLinear.data(); }
+
+Oklab oklabOf(Rgb c) { return oklabOfLinear(kLinear[c.r], kLinear[c.g], kLinear[c.b]); }
+
+float oklabDistanceSquared(const Oklab& p, const Oklab& q) {
+    const float dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
+    return dl * dl + da * da + db * db;
+}
+
+namespace {
+
+template <typename Indices>
+std::uint8_t nearestAmong(const Oklab& c, const Indices& indices, std::size_t from, std::size_t to) {
+    const MappedColours& m = mappedColours();
+    std::uint8_t best = 0;
+    float bestDistance = INFINITY;
+    for (std::size_t k = from; k < to; ++k) {
+        const std::uint8_t i = indices[k];
+        const float d = oklabDistanceSquared(c, m.lab[i]);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The mapped colours that can be nearest to a colour of the cell: the cell's
+// image in OKLab lies within `radius` of its centre's image, so a colour p can
+// win only if its distance to the centre is at most the least one plus twice
+// the radius. The radius comes from 27 points of the cell, with a margin for
+// the curvature between them.
+void findCandidates(const std::array<double, 512>& halfSteps, int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
+    const MappedColours& m = mappedColours();
+    // Offsets in half steps: 0, 3.5 and 7 values into the cell.
+    auto at = [&](int r, int g, int b) {
+        return oklabOfLinear(halfSteps[std::size_t(cr * 16 + r)], halfSteps[std::size_t(cg * 16 + g)],
+                             halfSteps[std::size_t(cb * 16 + b)]);
+    };
+    const Oklab centre = at(7, 7, 7);
+    double radius = 0;
+    for (int r : {0, 7, 14})
+        for (int g : {0, 7, 14})
+            for (int b : {0, 7, 14}) radius = std::max(radius, distance(centre, at(r, g, b)));
+    radius = radius * 1.5 + 1e-4;
+    std::array<float, 256> d{};
+    float least = INFINITY;
+    for (std::uint8_t i : m.indices) least = std::min(least, d[i] = oklabDistanceSquared(centre, m.lab[i]));
+    const double limit = std::sqrt(double(least)) + 2 * radius;
+    for (std::uint8_t i : m.indices)
+        if (double(d[i]) <= limit * limit) out.push_back(i);
+}
+
+std::size_t cellOf(std::uint32_t key) {
+    return std::size_t((key >> (16 + kCellBits)) & 31) << 10 | std::size_t((key >> (8 + kCellBits)) & 31) << 5 |
+           std::size_t((key >> kCellBits) & 31);
+}
+
+}  // namespace
+
+std::uint8_t nearestIndexBruteForce(std::uint32_t key) {
+    const std::int16_t exact = indexOfColorKey(key & 0xFFFFFF);
+    if (exact >= 0) return std::uint8_t(exact);
+    const MappedColours& m = mappedColours();
+    return nearestAmong(oklabOfKey(key), m.indices, 0, m.indices.size());
+}
+
+void NearestTableRelease::operator()(NearestTable* t) const {
+    if (t->answers) ::munmap(t->answers, kColours);
+    delete t;
+}
+
+NearestLookup makeNearestLookup() {
+    NearestLookup t(new NearestTable);
+    // Zero pages from the system: only those where colours fall are ever touched.
+    void* answers = ::mmap(nullptr, kColours, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (answers == MAP_FAILED) throw std::bad_alloc();
+    t->answers = static_cast<std::uint8_t*>(answers);
+    t->cellStart.reserve(kCells + 1);
+    std::array<double, 512> halfSteps;
+    for (std::size_t k = 0; k < halfSteps.size(); ++k) halfSteps[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
+    // One plane of cells (one red level) per block, made on several threads.
+    struct Plane {
+        std::vector<std::uint32_t> sizes;
+        std::vector<std::uint8_t> candidates;
+    };
+    std::vector<Plane> slots(kCellsPerSide);
+    runOrdered(
+        kCellsPerSide, pipelineWorkers(8), slots.size(),
+        [&](std::size_t cr, std::size_t slot) {
+            Plane& plane = slots[slot];
+            plane.sizes.clear();
+            plane.candidates.clear();
+            for (int cg = 0; cg < kCellsPerSide; ++cg)
+                for (int cb = 0; cb < kCellsPerSide; ++cb) {
+                    const std::size_t before = plane.candidates.size();
+                    findCandidates(halfSteps, int(cr), cg, cb, plane.candidates);
+                    plane.sizes.push_back(std::uint32_t(plane.candidates.size() - before));
+                }
+        },
+        [&](std::size_t, std::size_t slot) {
+            const Plane& plane = slots[slot];
+            std::size_t at = t->candidates.size();
+            for (std::uint32_t n : plane.sizes) {
+                t->cellStart.push_back(std::uint32_t(at));
+                at += n;
+            }
+            t->candidates.insert(t->candidates.end(), plane.candidates.begin(), plane.candidates.end());
+            return true;
+        });
+    t->cellStart.push_back(std::uint32_t(t->candidates.size()));
+    return t;
+}
+
+std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
+    std::atomic_ref<std::uint8_t> answer(t.answers[answerSlot(key)]);
+    std::uint8_t i;
+    const std::int16_t exact = indexOfColorKey(key);
+    if (exact >= 0) {
+        i = std::uint8_t(exact);
+    } else {
+        const std::size_t cell = cellOf(key);
+        i = nearestAmong(oklabOfKey(key), t.candidates, t.cellStart[cell], t.cellStart[cell + 1]);
+    }
+    answer.store(i, std::memory_order_relaxed);
+    return i;
+}

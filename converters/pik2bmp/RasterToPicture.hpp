@@ -1,0 +1,5 @@
+#pragma once
+// pik2bmp with arguments: raster files to BMP or PNG pictures.
+#include <cstdio>
+
+int runPik2bmpArguments(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
