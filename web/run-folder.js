@@ -1,0 +1,93 @@
+// The run folder in the browser, set up before main: /run/bin holds the
+// resource images shipped with the page (bin/files.txt lists them); images/ and
+// extimgs/ live in the browser's IndexedDB, and so does work/, a copy of the work
+// files the program keeps in bin/ (the stroke log), so that a reload finds them.
+// Runs inside the module's scope (--pre-js).
+Module.preRun = [].concat(Module.preRun || [], prepareRunFolder);
+
+const kRunFolder = '/run';
+const kStoredFolders = ['images', 'extimgs', 'work'];
+let shippedFiles = new Set();
+let syncing = null;       // the sync under way, if any
+let syncAgain = false;    // files changed while it ran
+
+function prepareRunFolder() {
+  addRunDependency('run-folder');
+  FS.mkdir(kRunFolder);
+  FS.mkdir(kRunFolder + '/bin');
+  for (const d of kStoredFolders) {
+    FS.mkdir(kRunFolder + '/' + d);
+    FS.mount(IDBFS, {}, kRunFolder + '/' + d);
+  }
+  Promise.all([fetchResources(), loadStoredFolders()])
+    .then(() => {
+      copyFolder(kRunFolder + '/work', kRunFolder + '/bin', () => true);
+      removeRunDependency('run-folder');
+    })
+    .catch(e => {
+      Module.printErr('The run folder could not be prepared: ' + e);
+      if (Module.pixelmoorFailed) Module.pixelmoorFailed(String(e));
+    });
+}
+
+async function fetchResources() {
+  const list = await fetch('bin/files.txt').then(r => {
+    if (!r.ok) throw new Error('bin/files.txt: ' + r.status);
+    return r.text();
+  });
+  const names = list.split('\n').filter(n => n.length > 0);
+  shippedFiles = new Set(names);
+  await Promise.all(names.map(async name => {
+    const r = await fetch('bin/' + name);
+    if (!r.ok) throw new Error('bin/' + name + ': ' + r.status);
+    FS.writeFile(kRunFolder + '/bin/' + name, new Uint8Array(await r.arrayBuffer()));
+  }));
+}
+
+function loadStoredFolders() {
+  return new Promise((resolve, reject) => FS.syncfs(true, e => (e ? reject(e) : resolve())));
+}
+
+function filesOf(folder) {
+  return FS.readdir(folder).filter(n => n !== '.' && n !== '..' && FS.isFile(FS.stat(folder + '/' + n).mode));
+}
+
+// Copies the files of `from` that `wanted` accepts into `to`, and removes from
+// `to` what `from` no longer has.
+function copyFolder(from, to, wanted) {
+  const names = filesOf(from).filter(wanted);
+  for (const n of names) FS.writeFile(to + '/' + n, FS.readFile(from + '/' + n));
+  return names;
+}
+
+function mirrorWorkFiles() {
+  const bin = kRunFolder + '/bin', work = kRunFolder + '/work';
+  const kept = new Set(copyFolder(bin, work, n => !shippedFiles.has(n)));
+  for (const n of filesOf(work)) if (!kept.has(n)) FS.unlink(work + '/' + n);
+}
+
+// Writes the work files and the stored folders out to IndexedDB. Calls that
+// come while a sync runs are gathered into one more sync after it.
+function syncRunFolder() {
+  if (syncing) {
+    syncAgain = true;
+    return syncing;
+  }
+  syncing = (async () => {
+    do {
+      syncAgain = false;
+      mirrorWorkFiles();
+      await new Promise((resolve, reject) => FS.syncfs(false, e => (e ? reject(e) : resolve())));
+    } while (syncAgain);
+  })().catch(e => Module.printErr('Saving to the browser storage failed: ' + e))
+    .finally(() => {
+      syncing = null;
+      if (Module.pixelmoorOnFiles) Module.pixelmoorOnFiles();
+    });
+  return syncing;
+}
+
+Module.pixelmoorFilesChanged = syncRunFolder;
+// Resolves once every change so far is in the browser's storage.
+Module.pixelmoorSynced = () => syncing || Promise.resolve();
+Module.pixelmoorRunFolder = kRunFolder;
