@@ -167,13 +167,15 @@ async function pictureToRaster(file, name) {
   const context = canvas.getContext('2d', {willReadFrequently: true});
   context.drawImage(bitmap, 0, 0);
   const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-  const buffer = Module._malloc(pixels.length);
+  const path = new TextEncoder().encode(runFolder + '/extimgs/' + name + '.pik\0');
+  const buffer = Module._malloc(pixels.length + path.length);
   if (!buffer) throw new Error('not enough memory for the picture');
   try {
     Module.HEAPU8.set(pixels, buffer);
-    const path = runFolder + '/extimgs/' + name + '.pik';
-    const error = Module.ccall('pixelmoorPictureToRaster', 'number', ['number', 'number', 'number', 'string'],
-                               [buffer, bitmap.width, bitmap.height, path]);
+    Module.HEAPU8.set(path, buffer + pixels.length);
+    // Called straight, not through ccall: the program itself is suspended in
+    // its wait, and ccall would take this call for the end of that wait.
+    const error = Module._pixelmoorPictureToRaster(buffer, bitmap.width, bitmap.height, buffer + pixels.length);
     if (error !== 0) throw new Error('could not write ' + name + '.pik (error ' + error + ')');
   } finally {
     Module._free(buffer);

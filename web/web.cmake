@@ -8,6 +8,9 @@ set(PIXELMOOR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 # emulator passes a flag that today's node refuses.
 find_program(PIXELMOOR_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PIXELMOOR_NODE})
+# Debian's emscripten runs its JavaScript optimizer at link time with the node
+# on PATH, which finds Debian's node modules only when told where they are.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --modify NODE_PATH=path_list_prepend:/usr/share/nodejs)
 
 add_subdirectory(imagedata)
 add_subdirectory(paint)
@@ -29,7 +32,7 @@ target_link_options(pixelmoor PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pixelmoorPictureToRaster
-  -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
+  -sEXPORTED_RUNTIME_METHODS=FS
   -lidbfs.js
   --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
 set_property(TARGET pixelmoor APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
