@@ -2,6 +2,7 @@
 # lives in one library so the tests and benchmarks can call it in-process.
 add_library(converterscore STATIC
   common/ConsoleDialogue.cpp
+  common/PictureToRaster.cpp
   bmp2pik/BmpLoading.cpp
   bmp2pik/BmpToRaster.cpp
   pik2bmp/BmpSaving.cpp
