@@ -8,6 +8,7 @@ Module.preRun = [].concat(Module.preRun || [], prepareRunFolder);
 const kRunFolder = '/run';
 const kStoredFolders = ['images', 'extimgs', 'work'];
 let shippedFiles = new Set();
+let ready = false;        // the run folder is filled
 let syncing = null;       // the sync under way, if any
 let syncAgain = false;    // files changed while it ran
 
@@ -22,6 +23,7 @@ function prepareRunFolder() {
   Promise.all([fetchResources(), loadStoredFolders()])
     .then(() => {
       copyFolder(kRunFolder + '/work', kRunFolder + '/bin', () => true);
+      ready = true;
       removeRunDependency('run-folder');
     })
     .catch(e => {
@@ -44,8 +46,17 @@ async function fetchResources() {
   }));
 }
 
+// Without IndexedDB (some private windows) the program still runs, but keeps
+// nothing past the visit; the page says so.
+let storageWorks = true;
 function loadStoredFolders() {
-  return new Promise((resolve, reject) => FS.syncfs(true, e => (e ? reject(e) : resolve())));
+  return new Promise(resolve => FS.syncfs(true, e => {
+    if (e) {
+      storageWorks = false;
+      Module.printErr('This browser does not keep files for the page: drawings last only until it closes.');
+    }
+    resolve();
+  }));
 }
 
 function filesOf(folder) {
@@ -69,6 +80,11 @@ function mirrorWorkFiles() {
 // Writes the work files and the stored folders out to IndexedDB. Calls that
 // come while a sync runs are gathered into one more sync after it.
 function syncRunFolder() {
+  if (!ready) return Promise.resolve();
+  if (!storageWorks) {
+    if (Module.pixelmoorOnFiles) Module.pixelmoorOnFiles();
+    return Promise.resolve();
+  }
   if (syncing) {
     syncAgain = true;
     return syncing;
@@ -88,6 +104,9 @@ function syncRunFolder() {
 }
 
 Module.pixelmoorFilesChanged = syncRunFolder;
+// A tab that is hidden or closed keeps what was written last.
+addEventListener('pagehide', () => syncRunFolder());
+document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') syncRunFolder(); });
 // Resolves once every change so far is in the browser's storage.
 Module.pixelmoorSynced = () => syncing || Promise.resolve();
 Module.pixelmoorRunFolder = kRunFolder;

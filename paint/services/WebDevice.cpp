@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -18,15 +20,22 @@ constexpr const char* kCanvas = "#screen";
 EM_JS(int, pageHasCanvas, (), { return Module.canvas ? 1 : 0; });
 
 // RGBA bytes of the whole screen onto the canvas, one call per changed frame.
+// The image views the program's memory, so it is made again only when that grows.
 EM_JS(void, putScreen, (const void* rgba, int width, int height), {
     if (!Module.screenContext) Module.screenContext = Module.canvas.getContext('2d', {alpha : false});
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.screenContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    const image = Module.screenImage;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
+        Module.screenImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    }
+    Module.screenContext.putImageData(Module.screenImage, 0, 0);
 });
 
 // Gives control back to the browser: for `ms` milliseconds if any, then until
 // the next frame. A hidden page gets no frames, so the program rests with it.
+// Module.pixelmoorWaits counts the waits (one a pass of the editor loop), so
+// that scripted sessions can move in step with the program.
 EM_ASYNC_JS(void, yieldToBrowser, (int ms), {
+    Module.pixelmoorWaits = (Module.pixelmoorWaits || 0) + 1;
     await new Promise(resume => {
         const frame = () => requestAnimationFrame(() => resume());
         if (ms > 0) setTimeout(frame, ms); else frame();
@@ -65,6 +74,17 @@ struct WebDevice final : Device {
     bool quitRequested() override { return false; }
     std::uint64_t clockMillis() override { return static_cast<std::uint64_t>(wallClockMillis()); }
     void filesChanged() override { notifyFilesChanged(); }
+    // The stroke log written out since the last look (at most once a second):
+    // the browser's copy is brought up to date, so a closed tab keeps it.
+    void watchStrokeLog() {
+        const double now = wallClockMillis();
+        if (now - logCheckedAt < 1000) return;
+        logCheckedAt = now;
+        struct stat st {};
+        const long long stamp = ::stat("savebuf.buf", &st) == 0 ? st.st_size * 1000003LL + st.st_mtime : -1;
+        if (stamp != logStamp && logStamp != kUnseen) notifyFilesChanged();
+        logStamp = stamp;
+    }
 
     void pushKeyBytes(const std::uint8_t* bytes, int count) {
         if (keyCount + count > kKeyRingSize) return;  // full: the key is lost
@@ -85,6 +105,9 @@ struct WebDevice final : Device {
     std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgba{};
     Framebuffer shown{};
     bool shownValid = false;
+    static constexpr long long kUnseen = -2;
+    long long logStamp = kUnseen;
+    double logCheckedAt = 0;
 
     static constexpr int kKeyRingSize = 128;
     std::array<std::uint8_t, kKeyRingSize> keyRing{};
@@ -172,6 +195,7 @@ void WebDevice::wait(const Framebuffer& screen, unsigned ms) {
         std::memcpy(shown.pixels, screen.pixels, sizeof screen.pixels);
         shownValid = true;
     }
+    watchStrokeLog();
     yieldToBrowser(static_cast<int>(ms));
 }
 

@@ -50,10 +50,11 @@ const runFileExists = (page, name) => page.evaluate(n => Module.FS.analyzePath('
 async function clickAt(page, x, y) {
   const o = await h.canvasOrigin(page);
   await page.mouse.move(o.x + x + 0.5, o.y + y + 0.5);
+  await h.passes(page, 3);
   await page.mouse.down();
-  await h.frames(page, 3);
+  await h.passes(page, 3);
   await page.mouse.up();
-  await h.frames(page, 3);
+  await h.passes(page, 3);
 }
 
 // The logo screen looks at the pointer only twice a second: the pointer stays
@@ -194,6 +195,50 @@ test('save and export write the bytes the Linux program writes, and the download
   for (let i = 0; i < 100 && !fs.existsSync(downloaded); ++i) await h.sleep(100);
   assert.ok(fs.readFileSync(downloaded).equals(fs.readFileSync(path.join(native, 'extimgs/moor1.pik'))),
             'the downloaded export');
+});
+
+// The entries of a zip archive whose entries are stored, by name.
+function storedEntries(zip) {
+  const entries = {};
+  for (let pos = 0; zip.readUInt32LE(pos) === 0x04034b50;) {
+    const method = zip.readUInt16LE(pos + 8), size = zip.readUInt32LE(pos + 18);
+    const nameLength = zip.readUInt16LE(pos + 26), extra = zip.readUInt16LE(pos + 28);
+    assert.equal(method, 0, 'stored');
+    const name = zip.toString('latin1', pos + 30, pos + 30 + nameLength);
+    entries[name] = zip.subarray(pos + 30 + nameLength + extra, pos + 30 + nameLength + extra + size);
+    pos += 30 + nameLength + extra + size;
+  }
+  return entries;
+}
+
+test('tile export writes the tiles the Linux program writes, and the zip link holds them all', async t => {
+  const page = await freshPage(t);
+  if (!page) return;
+  const native = nativeSession(t, 'editor.session', 'tiles.session');
+  assert.ok(native, 'the native build with session_screen is needed (' + h.nativeBuild + ')');
+  await h.playSession(page, path.join(sessions, 'editor.session'));
+  await h.playSession(page, path.join(sessions, 'tiles.session'));
+  await page.evaluate(() => Module.pixelmoorSynced());
+  const names = fs.readdirSync(path.join(native, 'extimgs')).sort();
+  assert.ok(names.length > 1, 'tiles written');
+  assert.deepEqual(await page.evaluate(() => Module.FS.readdir('/run/extimgs').filter(n => n[0] !== '.').sort()), names);
+  for (const name of names) {
+    assert.ok((await readRunFile(page, 'extimgs/' + name)).equals(fs.readFileSync(path.join(native, 'extimgs', name))), name);
+  }
+  const zip = Buffer.from(await page.evaluate(async () => {
+    const link = document.getElementById('tiles-zip');
+    if (link.hidden) return [];
+    return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
+  }));
+  const entries = storedEntries(zip);
+  assert.deepEqual(Object.keys(entries).sort(), names);
+  for (const name of names) assert.ok(entries[name].equals(fs.readFileSync(path.join(native, 'extimgs', name))), 'zip ' + name);
+  // The zip's checksums, through a reader that checks them.
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelmoor-zip-'));
+  t.after(() => fs.rmSync(work, {recursive: true, force: true}));
+  fs.writeFileSync(path.join(work, 'tiles.zip'), zip);
+  execFileSync('python3', ['-c', 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)',
+                           path.join(work, 'tiles.zip')]);
 });
 
 // A 24-bit bottom-up BMP of the given rows of 0xRRGGBB colours.

@@ -183,9 +183,20 @@ function parseSession(file) {
   return commands;
 }
 
-const kHold = 3;  // frames every command holds its state, as on the headless device
+const kHold = 3;  // passes every command holds its state, as on the headless device
 
-// Plays a session in the page with puppeteer's mouse and keyboard.
+// Waits until the program has made n more waits (one a pass of its loop), as
+// the headless device counts them.
+function passes(page, n) {
+  return page.evaluate(n => new Promise(resolve => {
+    const until = (Module.pixelmoorWaits || 0) + n;
+    const look = () => ((Module.pixelmoorWaits || 0) >= until ? resolve() : requestAnimationFrame(look));
+    look();
+  }), n);
+}
+
+// Plays a session in the page with puppeteer's mouse and keyboard, in step
+// with the program's passes.
 async function playSession(page, file) {
   const o = await canvasOrigin(page);
   const at = (x, y) => page.mouse.move(o.x + Number(x) + 0.5, o.y + Number(y) + 0.5);
@@ -193,21 +204,21 @@ async function playSession(page, file) {
     if (name === 'move') await at(args[0], args[1]);
     else if (name === 'click') {
       await at(args[0], args[1]);
-      await frames(page, kHold);
+      await passes(page, kHold);
       await page.mouse.down({button: 'left'});
-      await frames(page, kHold);
+      await passes(page, kHold);
       await page.mouse.up({button: 'left'});
     } else if (name === 'press') await page.mouse.down({button: args[0]});
     else if (name === 'release') await page.mouse.up({button: args[0]});
     else if (name === 'type') await page.keyboard.type(args[0]);
     else if (name === 'key') await page.keyboard.press({enter: 'Enter', escape: 'Escape', backspace: 'Backspace'}[args[0]]);
     else if (name !== 'rest') throw new Error('unknown session command ' + name);
-    await frames(page, name === 'rest' ? Number(args[0]) : kHold);
+    await passes(page, name === 'rest' ? Number(args[0]) : kHold);
   }
-  await frames(page, kHold);
+  await passes(page, kHold);
 }
 
 module.exports = {
   repo, site, nativeBuild, kWidth, kHeight, launchBrowser, startServer, sleep, frames, openPage, reload,
-  canvasOrigin, canvasRgb, screenshotRgb, decodePng, decodePpm, hexAt, differences, parseSession, playSession,
+  passes, canvasOrigin, canvasRgb, screenshotRgb, decodePng, decodePpm, hexAt, differences, parseSession, playSession,
 };

@@ -35,7 +35,10 @@ const hasCommand = name => {
   }
 };
 
-const sleepFrames = n => h.sleep(Math.ceil(n * 1000 / 60) + 10);
+// The window cannot be asked how many passes the program made: each pass of
+// the session gets three frames' time, so every state is seen by at least as
+// many passes as on the headless device.
+const sleepFrames = n => h.sleep(n * 50);
 
 // Starts Xvfb on a free display (800 x 600, so the window has scale 1).
 async function startXvfb(t) {
