@@ -1,12 +1,12 @@
 // The run folder in the browser, set up before main: /run/bin holds the
 // resource images shipped with the page (bin/files.txt lists them); images/ and
-// extimgs/ live in the browser's IndexedDB, and so does work/, a copy of the work
+// extimgs/ live in the browser's IndexedDB, and so does kept/, a copy of the work
 // files the program keeps in bin/ (the stroke log), so that a reload finds them.
 // Runs inside the module's scope (--pre-js).
 Module.preRun = [].concat(Module.preRun || [], prepareRunFolder);
 
 const kRunFolder = '/run';
-const kStoredFolders = ['images', 'extimgs', 'work'];
+const kStoredFolders = ['images', 'extimgs', 'kept'];
 let shippedFiles = new Set();
 let ready = false;        // the run folder is filled
 let syncing = null;       // the sync under way, if any
@@ -22,7 +22,7 @@ function prepareRunFolder() {
   }
   Promise.all([fetchResources(), loadStoredFolders()])
     .then(() => {
-      copyFolder(kRunFolder + '/work', kRunFolder + '/bin', () => true);
+      copyFolder(kRunFolder + '/kept', kRunFolder + '/bin', () => true);
       ready = true;
       removeRunDependency('run-folder');
     })
@@ -72,9 +72,9 @@ function copyFolder(from, to, wanted) {
 }
 
 function mirrorWorkFiles() {
-  const bin = kRunFolder + '/bin', work = kRunFolder + '/work';
-  const kept = new Set(copyFolder(bin, work, n => !shippedFiles.has(n)));
-  for (const n of filesOf(work)) if (!kept.has(n)) FS.unlink(work + '/' + n);
+  const bin = kRunFolder + '/bin', kept = kRunFolder + '/kept';
+  const copied = new Set(copyFolder(bin, kept, n => !shippedFiles.has(n)));
+  for (const n of filesOf(kept)) if (!copied.has(n)) FS.unlink(kept + '/' + n);
 }
 
 // Writes the work files and the stored folders out to IndexedDB. Calls that

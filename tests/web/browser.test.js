@@ -146,12 +146,12 @@ test('painting with two tools, a typed name, save, reload and open give the same
   const canvasArea = rgb => Buffer.concat(Array.from({length: 361}, (_, i) =>
     rgb.subarray(((45 + i) * 640 + 45) * 3, ((45 + i) * 640 + 506) * 3)));
   assert.notEqual(h.hexAt(painted, 100, 100), 'CBCBCB', 'the session painted');
-  const log = await readRunFile(page, 'work/savebuf.buf');
+  const log = await readRunFile(page, 'kept/savebuf.buf');
   assert.ok(log.length > 0, 'the stroke log is kept in the browser storage');
 
   await h.reload(page);
   assert.ok(await runFileExists(page, 'images/moor1.pik'), 'the drawing is still there after the reload');
-  assert.deepEqual(await readRunFile(page, 'work/savebuf.buf'), log, 'the stroke log as it was synced');
+  assert.deepEqual(await readRunFile(page, 'kept/savebuf.buf'), log, 'the stroke log as it was synced');
   await passLogo(page);
   await typeName(page, 'moor1');
   await clickAt(page, 257, 440);  // open
