@@ -31,13 +31,23 @@ EM_JS(void, putScreen, (const void* rgba, int width, int height), {
 });
 
 // Gives control back to the browser: for `ms` milliseconds if any, then until
-// the next frame. A hidden page gets no frames, so the program rests with it.
+// the next frame when the screen changed, else for the rest of a 60 Hz tick
+// (an unchanged page then makes the browser draw no frames at all). A hidden
+// page gets no frames, so the program rests with it.
 // Module.pixelmoorWaits counts the waits (one a pass of the editor loop), so
 // that scripted sessions can move in step with the program.
-EM_ASYNC_JS(void, yieldToBrowser, (int ms), {
+EM_ASYNC_JS(void, yieldToBrowser, (int ms, int drawn), {
     Module.pixelmoorWaits = (Module.pixelmoorWaits || 0) + 1;
     await new Promise(resume => {
-        const frame = () => requestAnimationFrame(() => resume());
+        const frame = () => {
+            if (drawn || document.hidden) requestAnimationFrame(() => resume());
+            else {
+                // Timers may fire a little early: the ticks are counted, not read off the clock.
+                const now = performance.now();
+                Module.pixelmoorTick = Math.max((Module.pixelmoorTick || 0) + 1000 / 60, now + 4);
+                setTimeout(resume, Module.pixelmoorTick - now);
+            }
+        };
         if (ms > 0) setTimeout(frame, ms); else frame();
     });
 });
@@ -189,18 +199,20 @@ void WebDevice::closeDisplay() {
 
 void WebDevice::wait(const Framebuffer& screen, unsigned ms) {
     // Drawing an unchanged screen again would cost most of the idle time.
+    bool drawn = false;
     if (displayOpen && (!shownValid || std::memcmp(shown.pixels, screen.pixels, sizeof screen.pixels) != 0)) {
         for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) rgba[i] = rgbaOfIndex[screen.pixels[i]];
         putScreen(rgba.data(), kScreenWidth, kScreenHeight);
         std::memcpy(shown.pixels, screen.pixels, sizeof screen.pixels);
         shownValid = true;
+        drawn = true;
     }
     watchStrokeLog();
-    yieldToBrowser(static_cast<int>(ms));
+    yieldToBrowser(static_cast<int>(ms), drawn);
 }
 
 int WebDevice::readKey() {
-    while (keyCount == 0) yieldToBrowser(0);
+    while (keyCount == 0) yieldToBrowser(0, 0);
     const int byte = keyRing[keyHead];
     keyHead = (keyHead + 1) % kKeyRingSize;
     --keyCount;
