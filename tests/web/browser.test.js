@@ -171,14 +171,19 @@ function nativeSession(t, ...names) {
   return work;
 }
 
+// Plays the sessions natively and in the page; returns the native run folder.
+async function bothWays(t, page, ...names) {
+  const native = nativeSession(t, ...names);
+  assert.ok(native, 'the native build with session_screen is needed (' + h.nativeBuild + ')');
+  for (const name of names) await h.playSession(page, path.join(sessions, name));
+  await page.evaluate(() => Module.pixelmoorSynced());
+  return native;
+}
+
 test('save and export write the bytes the Linux program writes, and the download link gives them', async t => {
   const page = await freshPage(t);
   if (!page) return;
-  const native = nativeSession(t, 'editor.session', 'export.session');
-  assert.ok(native, 'the native build with session_screen is needed (' + h.nativeBuild + ')');
-  await h.playSession(page, path.join(sessions, 'editor.session'));
-  await h.playSession(page, path.join(sessions, 'export.session'));
-  await page.evaluate(() => Module.pixelmoorSynced());
+  const native = await bothWays(t, page, 'editor.session', 'export.session');
   for (const file of ['images/moor1.pik', 'extimgs/moor1.pik']) {
     const expected = fs.readFileSync(path.join(native, file));
     assert.ok(expected.length > 0);
@@ -214,11 +219,7 @@ function storedEntries(zip) {
 test('tile export writes the tiles the Linux program writes, and the zip link holds them all', async t => {
   const page = await freshPage(t);
   if (!page) return;
-  const native = nativeSession(t, 'editor.session', 'tiles.session');
-  assert.ok(native, 'the native build with session_screen is needed (' + h.nativeBuild + ')');
-  await h.playSession(page, path.join(sessions, 'editor.session'));
-  await h.playSession(page, path.join(sessions, 'tiles.session'));
-  await page.evaluate(() => Module.pixelmoorSynced());
+  const native = await bothWays(t, page, 'editor.session', 'tiles.session');
   const names = fs.readdirSync(path.join(native, 'extimgs')).sort();
   assert.ok(names.length > 1, 'tiles written');
   assert.deepEqual(await page.evaluate(() => Module.FS.readdir('/run/extimgs').filter(n => n[0] !== '.').sort()), names);
