@@ -314,3 +314,19 @@ test('uploaded .pik files land in extimgs/ and in the list, and stay after a rel
   assert.ok((await readRunFile(page, 'extimgs/up.pik')).equals(pik));
   await page.waitForSelector('#files-extimgs a[download="up.pik"]', {timeout: 10000});
 });
+
+test('a stroke log written out between saves reaches the browser storage within about a second', async t => {
+  const page = await freshPage(t);
+  if (!page) return;
+  await passLogo(page);
+  // As the log's own flush would leave it: records in bin/savebuf.buf, nothing saved.
+  const records = '1 0 100 100 1 15\r\n1 0 101 100 1 15\r\n';
+  await page.evaluate(text => Module.FS.writeFile('/run/bin/savebuf.buf', text), records);
+  await page.waitForFunction(text => {
+    const kept = '/run/kept/savebuf.buf';
+    return Module.FS.analyzePath(kept).exists && new TextDecoder().decode(Module.FS.readFile(kept)) === text;
+  }, {timeout: 5000}, records);
+  await page.evaluate(() => Module.pixelmoorSynced());
+  await h.reload(page);
+  assert.equal((await readRunFile(page, 'kept/savebuf.buf')).toString('latin1'), records, 'kept across the reload');
+});
