@@ -13,6 +13,7 @@ target_link_libraries(imagelibrary PUBLIC ${CMAKE_DL_LIBS})
 add_library(bmp2pikcore STATIC
   common/ArgumentMode.cpp
   common/ConsoleDialogue.cpp
+  common/RgbaToRaster.cpp
   bmp2pik/BmpLoading.cpp
   bmp2pik/BmpToRaster.cpp
   bmp2pik/ColourMapping.cpp

@@ -35,4 +35,7 @@ struct Device {
     virtual bool quitRequested() = 0;
     // Milliseconds of the wall clock, for seeding random numbers.
     virtual std::uint64_t clockMillis() = 0;
+    // A file of the user's was written or the stroke log was flushed. A device
+    // that keeps the files in storage of its own (the browser's) copies them now.
+    virtual void filesChanged() {}
 };

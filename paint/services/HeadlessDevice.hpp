@@ -30,6 +30,7 @@ struct HeadlessDevice final : Device {
     std::deque<int> keys;
     std::uint64_t clock = 1'000'000;  // fake wall clock, milliseconds
     std::uint64_t waits = 0;          // waits so far
+    int filesChanges = 0;             // calls of filesChanged so far
     bool displayOpen = false;
     bool quit = false;
     MouseReading last{};
@@ -46,6 +47,7 @@ struct HeadlessDevice final : Device {
     void wait(const Framebuffer& screen, unsigned ms) override;
     bool quitRequested() override;
     std::uint64_t clockMillis() override;
+    void filesChanged() override { ++filesChanges; }
 };
 
 // Appends a step to the script.

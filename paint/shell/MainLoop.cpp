@@ -92,16 +92,21 @@ void editorPass() {
         if (latchedPress(196, 234, 422, 468)) {
             compactStrokeLog();
             saveDrawing();
+            device().filesChanged();
         }
         if (latchedPress(296, 336, 422, 444)) {
             if (editor.tileMode)
                 exportTiles();
             else
                 exportRegion();
+            device().filesChanged();
         }
         if (latchedPress(296, 336, 445, 468)) importImage();
         if (latchedPress(238, 276, 422, 468)) openDrawing();
-        if (latchedPress(154, 194, 422, 468)) newDrawingSequence();
+        if (latchedPress(154, 194, 422, 468)) {
+            newDrawingSequence();
+            device().filesChanged();  // the emptied log
+        }
         if (latchedPress(500, 520, 445, 465)) editor.tileMode = !editor.tileMode;
         if (latchedPress(425, 445, 445, 465)) drawTileGrid(16, tileGridColor());
         if (latchedPress(450, 470, 445, 465)) drawTileGrid(32, tileGridColor());

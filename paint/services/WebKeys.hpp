@@ -1,0 +1,15 @@
+#pragma once
+// Keys of the browser page as the program gets them, from the DOM's key names.
+// Pure, so it is tested without a browser.
+#include <cstdint>
+#include <string_view>
+
+struct WebKey {
+    bool toggleFullScreen = false;  // F11 or Alt+Enter: handled by the page
+    int count = 0;                  // key bytes: 0, 1, or 2 (0 then a scan code)
+    std::uint8_t bytes[2] = {0, 0};
+};
+
+// `key` is KeyboardEvent.key. Keys with Ctrl or Meta held belong to the browser
+// and give nothing.
+WebKey translateDomKey(std::string_view key, bool alt, bool ctrl, bool meta);

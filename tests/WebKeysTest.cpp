@@ -1,0 +1,74 @@
+// The page's keys give the program the bytes the window gives for the same keys.
+#include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
+
+#include "SdlDevice.hpp"
+#include "WebKeys.hpp"
+
+namespace {
+
+struct KeyPair {
+    const char* domKey;
+    SDL_Keycode sdlKey;
+};
+
+constexpr KeyPair kSameKeys[] = {
+    {"Enter", SDLK_RETURN},   {"Backspace", SDLK_BACKSPACE}, {"Escape", SDLK_ESCAPE},   {"Tab", SDLK_TAB},
+    {"ArrowUp", SDLK_UP},     {"ArrowDown", SDLK_DOWN},      {"ArrowLeft", SDLK_LEFT},  {"ArrowRight", SDLK_RIGHT},
+    {"Home", SDLK_HOME},      {"End", SDLK_END},             {"PageUp", SDLK_PAGEUP},   {"PageDown", SDLK_PAGEDOWN},
+    {"Insert", SDLK_INSERT},  {"Delete", SDLK_DELETE},       {"F1", SDLK_F1},           {"F2", SDLK_F2},
+    {"F3", SDLK_F3},          {"F4", SDLK_F4},               {"F5", SDLK_F5},           {"F6", SDLK_F6},
+    {"F7", SDLK_F7},          {"F8", SDLK_F8},               {"F9", SDLK_F9},           {"F10", SDLK_F10},
+    {"F12", SDLK_F12},        {"F11", SDLK_F11},
+};
+
+TEST(WebKeys, NamedKeysGiveTheWindowsBytes) {
+    for (const KeyPair& k : kSameKeys) {
+        const WebKey web = translateDomKey(k.domKey, false, false, false);
+        const KeyPress sdl = translateKeyDown(k.sdlKey, KMOD_NONE);
+        EXPECT_EQ(web.toggleFullScreen, sdl.toggleFullScreen) << k.domKey;
+        ASSERT_EQ(web.count, sdl.count) << k.domKey;
+        for (int i = 0; i < web.count; ++i) EXPECT_EQ(web.bytes[i], sdl.bytes[i]) << k.domKey << " byte " << i;
+    }
+}
+
+TEST(WebKeys, AltEnterTogglesFullScreenAsInTheWindow) {
+    const WebKey web = translateDomKey("Enter", true, false, false);
+    EXPECT_TRUE(web.toggleFullScreen);
+    EXPECT_EQ(web.count, 0);
+    EXPECT_TRUE(translateKeyDown(SDLK_RETURN, KMOD_LALT).toggleFullScreen);
+}
+
+TEST(WebKeys, PrintableCharactersGiveTheirByte) {
+    for (const char* key : {"a", "Z", "0", "9", "-", "_", " ", "~", "!"}) {
+        const WebKey web = translateDomKey(key, false, false, false);
+        ASSERT_EQ(web.count, 1) << key;
+        EXPECT_EQ(web.bytes[0], static_cast<unsigned char>(key[0])) << key;
+        EXPECT_TRUE(isKeyTextByte(web.bytes[0])) << key;
+    }
+}
+
+struct SilentKey {
+    const char* key;
+    bool alt, ctrl, meta;
+};
+
+// Keys the browser keeps (shortcuts), keys without a byte, and characters
+// outside ASCII give the program nothing.
+constexpr SilentKey kSilentKeys[] = {
+    {"a", false, true, false}, {"r", false, false, true}, {"a", true, false, false},
+    {"Enter", false, true, false}, {"Shift", false, false, false}, {"Control", false, false, false},
+    {"CapsLock", false, false, false}, {"Unidentified", false, false, false}, {"\xC3\xA9", false, false, false},
+    {"Dead", false, false, false}, {"", false, false, false}, {"F13", false, false, false},
+};
+
+TEST(WebKeys, ShortcutsModifiersAndOtherCharactersGiveNothing) {
+    for (const SilentKey& k : kSilentKeys) {
+        const WebKey web = translateDomKey(k.key, k.alt, k.ctrl, k.meta);
+        EXPECT_EQ(web.count, 0) << "\"" << k.key << "\"";
+        EXPECT_FALSE(web.toggleFullScreen) << "\"" << k.key << "\"";
+    }
+}
+
+}  // namespace

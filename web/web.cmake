@@ -1,0 +1,50 @@
+# The browser build, configured with emcmake: the paint program compiled to
+# WebAssembly behind the web device, and its page as a folder of static files
+# (site/) that any static web server can serve.
+set(PIXELMOOR_RUN_DIR ${CMAKE_BINARY_DIR}/run)
+file(MAKE_DIRECTORY ${PIXELMOOR_RUN_DIR}/bin)
+set(PIXELMOOR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+# The artwork generator runs under node at build time. Emscripten's default
+# emulator passes a flag that today's node refuses.
+find_program(PIXELMOOR_NODE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PIXELMOOR_NODE})
+# Debian's emscripten runs its JavaScript optimizer at link time with the node
+# on PATH, which finds Debian's node modules only when told where they are.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --modify NODE_PATH=path_list_prepend:/usr/share/nodejs)
+
+add_subdirectory(imagedata)
+add_subdirectory(paint)
+add_subdirectory(tools)
+
+add_library(webdevice STATIC paint/services/WebDevice.cpp paint/services/WebKeys.cpp)
+target_link_libraries(webdevice PUBLIC paintservices)
+
+add_executable(pixelmoor web/WebMain.cpp converters/common/RgbaToRaster.cpp)
+target_include_directories(pixelmoor PRIVATE converters/common)
+target_link_libraries(pixelmoor PRIVATE paintcore webdevice)
+set_target_properties(pixelmoor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PIXELMOOR_SITE_DIR} OUTPUT_NAME pixelmoor SUFFIX .js)
+target_link_options(pixelmoor PRIVATE
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pixelmoorPictureToRaster
+  -sEXPORTED_RUNTIME_METHODS=FS
+  -lidbfs.js
+  --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
+set_property(TARGET pixelmoor APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
+
+# The page and its resource images.
+set(PIXELMOOR_PAGE_FILES index.html page.js page.css)
+foreach(f IN LISTS PIXELMOOR_PAGE_FILES)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${PIXELMOOR_SITE_DIR}/${f} COPYONLY)
+endforeach()
+add_custom_target(site_bin ALL
+  COMMAND ${CMAKE_COMMAND} -DFROM=${PIXELMOOR_RUN_DIR}/bin -DTO=${PIXELMOOR_SITE_DIR}/bin
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/web/ShipResources.cmake
+  DEPENDS artwork_files ${CMAKE_CURRENT_SOURCE_DIR}/web/ShipResources.cmake
+  COMMENT "Shipping the resource images with the page"
+  VERBATIM)
