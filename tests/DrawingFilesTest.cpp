@@ -88,6 +88,7 @@ TEST(Drawings, SaveNewOpenBringsTheDrawingBack) {
     newDrawing(p.dev);
     open(p.dev);
     then(p.dev, 300, 420, 0, 2);
+    then(p.dev, 378, 445, kLeft, 1);  // the exit button erases the log
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(readFile(p.root / "images/cat.pik"), "1 0 100 100 1 15\r\n1 15 102 100 1 0\r\n");

@@ -156,7 +156,7 @@ TEST_F(Rules, SquareBrushForEverySize) {
     }
 }
 
-TEST_F(Rules, SprayStaysWithinItsReachAndRepeatsWithinOneClockReading) {
+TEST_F(Rules, SprayStaysWithinItsReachAndDiffersWithinOneClockReading) {
     for (int size : {1, 25}) {
         SetFillStyle(kSolidFill, 29);
         Bar(0, 0, 639, 479);
@@ -165,13 +165,16 @@ TEST_F(Rules, SprayStaysWithinItsReachAndRepeatsWithinOneClockReading) {
         EXPECT_EQ(count(40, 200 - reach, 200 - reach, 200 + reach, 200 + reach), count(40, 0, 0, 639, 479));
         EXPECT_GT(count(40, 0, 0, 639, 479), 0);
     }
-    // Same clock reading: the same pattern at two places.
+    // Same clock reading: still another pattern for each burst (a replay runs
+    // many bursts within one reading).
     SetFillStyle(kSolidFill, 29);
     Bar(0, 0, 639, 479);
     sprayBurst(100, 100, 10, {41, 42});
     sprayBurst(400, 300, 10, {41, 42});
+    bool samePattern = true;
     for (int dy = -14; dy <= 14; ++dy)
-        for (int dx = -14; dx <= 14; ++dx) ASSERT_EQ(GetPixel(100 + dx, 100 + dy), GetPixel(400 + dx, 300 + dy));
+        for (int dx = -14; dx <= 14; ++dx) samePattern &= GetPixel(100 + dx, 100 + dy) == GetPixel(400 + dx, 300 + dy);
+    EXPECT_FALSE(samePattern);
     // A later clock reading gives other offsets.
     SetFillStyle(kSolidFill, 29);
     Bar(0, 0, 639, 479);

@@ -117,6 +117,7 @@ TEST(RandomSession, HundredThousandPasses) {
         then(p.dev, x, y, buttons, hold, keys);
         passes += hold;
     }
+    then(p.dev, 378, 445, kLeft, 1);  // the exit button, which erases the log
 
     Oracle o;
     long checked = 0, reopened = 0;
@@ -155,7 +156,7 @@ TEST(RandomSession, HundredThousandPasses) {
     EXPECT_EQ(mismatch, "");
     EXPECT_GE(checked, kPasses);
     EXPECT_GT(reopened, 0) << "no saved drawing was ever reopened";
-    // bin/ holds the artwork only once the log is erased at exit.
+    // bin/ holds the artwork only once the log is erased by the exit button.
     const std::string bin = listFolder(p.bin());
     EXPECT_EQ(bin.find(".buf"), std::string::npos) << bin;
     EXPECT_EQ(bin.find(".part"), std::string::npos) << bin;

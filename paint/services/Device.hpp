@@ -35,4 +35,10 @@ struct Device {
     virtual bool quitRequested() = 0;
     // Milliseconds of the wall clock, for seeding random numbers.
     virtual std::uint64_t clockMillis() = 0;
+    // Whether openDisplay could succeed, asked without opening a window (the
+    // start-up check for a second copy in the same folder needs it first).
+    virtual bool displayPresent() { return true; }
+    // The name entry starts (on) or ends (off): keys typed before it starts are
+    // dropped, and so are clicks pressed and released while it runs.
+    virtual void setTextEntry(bool) {}
 };

@@ -29,7 +29,7 @@ void showLogoScreen() {
         drawCursor(500);
         restoreUnderPointer(pointer.x, pointer.y);
         if (280 < pointer.x && pointer.x < 357 && 400 < pointer.y && pointer.y < 442 && pointer.leftButton) break;
-        if (device().quitRequested()) break;
+        if (endRequested()) break;
     }
     ClearDevice();
 }

@@ -12,9 +12,13 @@
 #include "PointerSprite.hpp"
 #include "Runtime.hpp"
 #include "Selection.hpp"
+#include "StopSignals.hpp"
 #include "StrokeLog.hpp"
 
 namespace {
+
+std::uint64_t lastLogFlush = 0;
+bool stopped = false;  // closed window or stop signal
 
 bool inside(int x1, int x2, int y1, int y2) {
     return x1 < pointer.x && pointer.x < x2 && y1 < pointer.y && pointer.y < y2;
@@ -40,6 +44,16 @@ void drawTileIndicator() {
 void liftSprite() {
     editor.spriteSaved = false;
     restoreUnderPointer(editor.lastX, editor.lastY);
+}
+
+// The log reaches the file at the end of every press and at least once a second
+// while a button is held, so a kill loses at most the last second of painting.
+void keepLogCurrent() {
+    if (!strokesPending()) return;
+    const std::uint64_t now = device().clockMillis();
+    if ((pointer.leftButton || pointer.rightButton) && now - lastLogFlush < 1000) return;
+    flushStrokeLog();
+    lastLogFlush = now;
 }
 
 // Grid colour of the tile-size buttons: its own colour in tile mode, else
@@ -73,12 +87,16 @@ void newDrawingSequence() {
     drawSidePanel();
     resetRegion();
     drawTilePanel();
+    showFileName();
 }
 
 void editorPass() {
     pollPointer();
     drawTileIndicator();
     if (!editor.pointerMode) {
+        // Every action below acts on a press; a glyph resting on the screen goes
+        // first, so nothing draws under it or reads its pixels.
+        if (editor.spriteSaved && (pointer.leftButton || pointer.rightButton)) liftSprite();
         selectToolAndSize();
         pickColor();
         if (inCanvasBand(pointer.x, pointer.y) && (pointer.leftButton || pointer.rightButton) && !editor.pressLatch) {
@@ -94,13 +112,21 @@ void editorPass() {
             saveDrawing();
         }
         if (latchedPress(296, 336, 422, 444)) {
-            if (editor.tileMode)
+            flushStrokeLog();
+            if (editor.tileMode) {
                 exportTiles();
-            else
+            } else {
                 exportRegion();
+            }
         }
-        if (latchedPress(296, 336, 445, 468)) importImage();
-        if (latchedPress(238, 276, 422, 468)) openDrawing();
+        if (latchedPress(296, 336, 445, 468)) {
+            flushStrokeLog();
+            importImage();
+        }
+        if (latchedPress(238, 276, 422, 468)) {
+            flushStrokeLog();
+            openDrawing();
+        }
         if (latchedPress(154, 194, 422, 468)) newDrawingSequence();
         if (latchedPress(500, 520, 445, 465)) editor.tileMode = !editor.tileMode;
         if (latchedPress(425, 445, 445, 465)) drawTileGrid(16, tileGridColor());
@@ -123,13 +149,19 @@ void editorPass() {
         }
     }
     if (inside(358, 398, 422, 468) && pointer.leftButton) editor.quitRequested = true;
-    if (device().quitRequested()) editor.quitRequested = true;
+    // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
+    if (endRequested()) stopped = true;
+    keepLogCurrent();
     updateSprite();
 }
 
 void editorLoop() {
-    while (!editor.quitRequested) editorPass();
+    lastLogFlush = device().clockMillis();
+    stopped = endRequested();
+    while (!editor.quitRequested && !stopped) editorPass();
 }
+
+bool stopRequested() { return stopped; }
 
 void exitSequence() {
     setPointerLimits(0, 0, 639, 479);
@@ -138,4 +170,18 @@ void exitSequence() {
     ClearDevice();
     CloseGraph();
     removeStrokeLog();
+}
+
+int endKeepingLog() {
+    setPointerLimits(0, 0, 639, 479);
+    releaseSpriteBuffer();
+    releaseFrameStrips();
+    if (graphicsReady()) {
+        ClearDevice();
+        CloseGraph();
+    }
+    // Flushed and kept: the next start-up recovers it.
+    if (strokeLog.mode != TextFile::Mode::Closed) Close(strokeLog);
+    const int signo = stopSignalReceived();
+    return signo != 0 ? 128 + signo : 0;
 }

@@ -1,0 +1,9 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP ask the program to stop: the loop ends at the end
+// of its pass, keeping the stroke log, and the exit status tells the signal.
+
+// Installs the handlers and forgets an earlier signal. A second signal of the
+// same kind ends the process at once (the default action).
+void installStopSignals();
+// The number of the first stop signal received, 0 while none came.
+int stopSignalReceived();
