@@ -48,6 +48,7 @@ struct HeadlessDevice final : Device {
     void wait(const Framebuffer& screen, unsigned ms) override;
     bool quitRequested() override;
     std::uint64_t clockMillis() override;
+    bool displayPresent() override { return displayAvailable; }
     // The entry drops keys queued by earlier steps; a step's own keys count as
     // typed after its click.
     void setTextEntry(bool on) override;
