@@ -5,6 +5,7 @@
 # Starts Xvfb on a free display (800 x 600, so the window has scale 1) and
 # exports DISPLAY; sets $xvfb to its process.
 start_xvfb() {
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
