@@ -52,7 +52,7 @@ stroke() {
     xdotool mousemove --window "$win" 320 300
     sleep 0.1
 }
-records() { grep -c . "$bin/savebuf.buf" 2>/dev/null || echo 0; }
+records() { cat "$bin/savebuf.buf" 2>/dev/null | tr -cd '\n' | wc -c; }
 # The next start: the kept log is in images/recover.pik and opens as "recover".
 check_recovered() {
     local kept
