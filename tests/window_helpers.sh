@@ -32,3 +32,23 @@ pixel() {
     import -window "$win" "$work/shot.png" 2>/dev/null
     convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: 2>/dev/null | cut -c1-6
 }
+
+# Starts PROGRAM in $work/bin (standard error to $work/stderr), waits for its
+# window and clicks through the logo screen; sets $pid and $win.
+start_editor() {
+    (cd "$work/bin" && exec "$1") 2>"$work/stderr" &
+    pid=$!
+    wait_for_window
+    xdotool mousemove --window "$win" 318 421 click 1
+    for _ in $(seq 30); do [ "$(pixel 100 100)" = "CBCBCB" ] && break; sleep 0.2; done
+    [ "$(pixel 100 100)" = "CBCBCB" ] || fail "the editor's canvas did not appear"
+}
+
+# A click on the name field, the name typed, Enter.
+type_name() {
+    xdotool mousemove --window "$win" 60 452 click 1
+    sleep 0.3
+    xdotool type --delay 50 "$1"
+    xdotool key Return
+    sleep 0.3
+}

@@ -22,14 +22,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/window_helpers.sh"
 start_xvfb
 
-start() {
-    (cd "$work/bin" && exec "$program") &
-    pid=$!
-    wait_for_window
-    xdotool mousemove --window "$win" 318 421 click 1
-    for _ in $(seq 30); do [ "$(pixel 100 100)" = "CBCBCB" ] && break; sleep 0.2; done
-    [ "$(pixel 100 100)" = "CBCBCB" ] || fail "the editor's canvas did not appear"
-}
+start() { start_editor "$program"; }
 # A digest of a rectangle of the window: W H X Y.
 area() {
     import -window "$win" "$work/shot.png" 2>/dev/null

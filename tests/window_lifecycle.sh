@@ -26,15 +26,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/window_helpers.sh"
 start_xvfb
 
-# Starts a copy in bin/ and clicks through the logo screen; sets $pid and $win.
-start() {
-    (cd "$work/bin" && exec "$program") 2>"$work/stderr" &
-    pid=$!
-    wait_for_window
-    xdotool mousemove --window "$win" 318 421 click 1
-    for _ in $(seq 30); do [ "$(pixel 100 100)" = "CBCBCB" ] && break; sleep 0.2; done
-    [ "$(pixel 100 100)" = "CBCBCB" ] || fail "the editor's canvas did not appear"
-}
+start() { start_editor "$program"; }
 # Waits up to $2 tenths of a second for the copy to end; sets $code.
 ended_within() {
     for _ in $(seq "$2"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -61,11 +53,7 @@ check_recovered() {
     [ -f "$work/images/recover.pik" ] || fail "$1: no images/recover.pik"
     [ "$(tr -d '\r' <"$work/images/recover.pik")" = "$kept" ] || fail "$1: recover.pik is not the kept log compacted"
     [ -s "$bin/savebuf.buf" ] && fail "$1: the new log is not empty"
-    xdotool mousemove --window "$win" 60 452 click 1
-    sleep 0.3
-    xdotool type --delay 50 "recover"
-    xdotool key Return
-    sleep 0.3
+    type_name recover
     xdotool mousemove --window "$win" 257 440 click 1   # open
     sleep 0.5
     [ "$(pixel 310 300)" = "000000" ] || fail "$1: opening recover did not bring the stroke back"
@@ -94,11 +82,7 @@ code=$?
 [ "$(md5sum "$bin/savebuf.buf")" = "$before" ] || fail "the second copy changed the first one's log"
 [ "$(folder)" = "$listing" ] || fail "the second copy changed the run folder: $(diff <(echo "$listing") <(folder))"
 # The first copy goes on: a save holds its whole stroke.
-xdotool mousemove --window "$win" 60 452 click 1
-sleep 0.3
-xdotool type --delay 50 "one"
-xdotool key Return
-sleep 0.3
+type_name one
 xdotool mousemove --window "$win" 215 440 click 1   # save
 sleep 0.5
 [ "$(grep -c . "$work/images/one.pik")" -ge 3 ] || fail "the first copy's save lost strokes"
