@@ -12,7 +12,6 @@ void onStopSignal(int signo) {
 }  // namespace
 
 void installStopSignals() {
-    received = 0;
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -21,3 +20,5 @@ void installStopSignals() {
 }
 
 int stopSignalReceived() { return received; }
+
+void forgetStopSignal() { received = 0; }

@@ -101,5 +101,6 @@ int runPixelmoor(Device& d) {
     releaseFrameStrips();
     if (graphicsReady()) CloseGraph();
     unlockRunFolder();
+    forgetStopSignal();
     return exitCode;
 }
