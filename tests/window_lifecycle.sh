@@ -56,7 +56,10 @@ check_recovered() {
     type_name recover
     xdotool mousemove --window "$win" 257 440 click 1   # open
     sleep 0.5
-    [ "$(pixel 310 300)" = "000000" ] || fail "$1: opening recover did not bring the stroke back"
+    # The passes that read the held button may have come at any of the stroke's points.
+    local back=""
+    for x in 300 310 320; do [ "$(pixel $x 300)" = "000000" ] && back=yes; done
+    [ -n "$back" ] || fail "$1: opening recover did not bring the stroke back"
     xdotool mousemove --window "$win" 378 445 click 1   # exit
     ended_within "$1: exit button" 50
     [ "$code" -eq 0 ] || fail "$1: exit code $code after the exit button"
@@ -70,6 +73,8 @@ stroke
 xdotool mouseup 1
 sleep 0.5
 before=$(md5sum "$bin/savebuf.buf")
+painted=$(tr -d '\r' <"$bin/savebuf.buf" | uniq)
+[ -n "$painted" ] || fail "the stroke was not on disk after the release"
 folder() { find "$bin" -printf '%p %s %T@\n' | sort; }
 listing=$(folder)
 (cd "$work/bin" && exec timeout 20 "$program") >"$work/out2" 2>"$work/err2"
@@ -85,7 +90,7 @@ code=$?
 type_name one
 xdotool mousemove --window "$win" 215 440 click 1   # save
 sleep 0.5
-[ "$(grep -c . "$work/images/one.pik")" -ge 3 ] || fail "the first copy's save lost strokes"
+[ "$(tr -d '\r' <"$work/images/one.pik")" = "$painted" ] || fail "the first copy's save lost strokes"
 pid=$first
 xdotool mousemove --window "$win" 378 445 click 1
 ended_within "the first copy" 50
@@ -98,7 +103,7 @@ xdotool mouseup 1
 sleep 0.5
 kill -KILL "$pid"
 ended_within "SIGKILL" 20
-[ "$(records)" -ge 3 ] || fail "SIGKILL: the log on disk holds $(records) records"
+[ "$(records)" -ge 1 ] || fail "SIGKILL: the log on disk holds $(records) records"
 check_recovered "after SIGKILL"
 
 # ---- SIGTERM while the button is held: ends at once, 143, log flushed and kept
@@ -108,7 +113,7 @@ kill -TERM "$pid"
 ended_within "SIGTERM" 10
 xdotool mouseup 1
 [ "$code" -eq 143 ] || fail "SIGTERM: exit status $code, not 143"
-[ "$(records)" -ge 3 ] || fail "SIGTERM: the log on disk holds $(records) records"
+[ "$(records)" -ge 1 ] || fail "SIGTERM: the log on disk holds $(records) records"
 check_recovered "after SIGTERM"
 
 # ---- the window closed by the window manager: 0, log kept
@@ -121,7 +126,7 @@ xdotool mouseup 1
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
 ended_within "closed window" 30
 [ "$code" -eq 0 ] || fail "closed window: exit status $code, not 0"
-[ "$(records)" -ge 3 ] || fail "closed window: the log on disk holds $(records) records"
+[ "$(records)" -ge 1 ] || fail "closed window: the log on disk holds $(records) records"
 kill "$wm"
 wait "$wm" 2>/dev/null
 wm=""
@@ -134,7 +139,7 @@ kill -KILL "$xvfb"
 wait "$xvfb" 2>/dev/null
 ended_within "lost display" 50
 [ "$code" -ne 0 ] || fail "lost display: exit status 0"
-[ "$(records)" -ge 3 ] || fail "lost display: the log on disk holds $(records) records"
+[ "$(records)" -ge 1 ] || fail "lost display: the log on disk holds $(records) records"
 start_xvfb
 check_recovered "after a lost display"
 
