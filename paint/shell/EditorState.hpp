@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+// The pointer glyphs; their names, hot spots and drawers are in one table
+// (PointerSprite.cpp).
+enum class Cursor : std::uint8_t { Hand, Pen, Eraser, Spray, Fill, Pointer };
+
 struct PointerState {
     std::int16_t x = 0;
     std::int16_t y = 0;
@@ -26,7 +30,7 @@ struct EditorState {
     std::string fileName = "unnamed.PIK";
     std::string tileRowText = "0";
     std::string tileColumnText = "0";
-    std::string cursorName = "hand";
+    Cursor cursorName = Cursor::Hand;
     std::uint8_t hotspotX = 7, hotspotY = 0;
     bool spriteSaved = false;
     std::int16_t lastX = 0, lastY = 0;

@@ -9,7 +9,7 @@
 #include "Timing.hpp"
 
 void showLogoScreen() {
-    editor.cursorName = "hand";
+    editor.cursorName = Cursor::Hand;
     setPointerLimits(10, 10, 614, 458);
     allocateSpriteBuffer();
     Randomize();

@@ -41,7 +41,7 @@ void startUp() {
     showLogoScreen();
     const LeftoverLog leftover = openStrokeLog();
 
-    editor.cursorName = "hand";
+    editor.cursorName = Cursor::Hand;
     setPointerLimits(10, 10, 614, 458);
     editor.tool = 1;
     editor.brushSize = 1;
