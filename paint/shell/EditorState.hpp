@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ScreenLayout.hpp"
+
 // The pointer glyphs; their names, hot spots and drawers are in one table
 // (PointerSprite.cpp).
 enum class Cursor : std::uint8_t { Hand, Pen, Eraser, Spray, Fill, Pointer };
@@ -41,4 +43,4 @@ extern PointerState pointer;
 extern EditorState editor;
 
 // The canvas band where painting and region clicks act (strict bounds).
-inline bool inCanvasBand(int x, int y) { return 50 < x && x < 500 && 50 < y && y < 400; }
+inline bool inCanvasBand(int x, int y) { return layout::kCanvasBand.contains(x, y); }

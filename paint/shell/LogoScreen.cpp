@@ -6,6 +6,7 @@
 #include "PointerSprite.hpp"
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
+#include "ScreenLayout.hpp"
 #include "Timing.hpp"
 
 void showLogoScreen() {
@@ -28,7 +29,7 @@ void showLogoScreen() {
         saveUnderPointer(pointer.x, pointer.y);
         drawCursor(500);
         restoreUnderPointer(pointer.x, pointer.y);
-        if (280 < pointer.x && pointer.x < 357 && 400 < pointer.y && pointer.y < 442 && pointer.leftButton) break;
+        if (layout::kStartButton.contains(pointer.x, pointer.y) && pointer.leftButton) break;
         if (endRequested()) break;
     }
     ClearDevice();

@@ -11,22 +11,23 @@
 #include "Panels.hpp"
 #include "PointerSprite.hpp"
 #include "Runtime.hpp"
+#include "ScreenLayout.hpp"
 #include "Selection.hpp"
 #include "StopSignals.hpp"
 #include "StrokeLog.hpp"
+
+using namespace layout;
 
 namespace {
 
 std::uint64_t lastLogFlush = 0;
 bool stopped = false;  // closed window or stop signal
 
-bool inside(int x1, int x2, int y1, int y2) {
-    return x1 < pointer.x && pointer.x < x2 && y1 < pointer.y && pointer.y < y2;
-}
+bool inside(const Region& r) { return r.contains(pointer.x, pointer.y); }
 
 // A latched region: acts on a left press while the latch is off, and sets it.
-bool latchedPress(int x1, int x2, int y1, int y2) {
-    if (!inside(x1, x2, y1, y2) || !pointer.leftButton || editor.pressLatch) return false;
+bool latchedPress(const Region& r) {
+    if (!inside(r) || !pointer.leftButton || editor.pressLatch) return false;
     editor.pressLatch = true;
     return true;
 }
@@ -103,15 +104,15 @@ void editorPass() {
             liftSprite();
             paintAtPointer();
         }
-        if (inside(20, 130, 445, 460) && pointer.leftButton) {
+        if (inside(kNameField) && pointer.leftButton) {
             liftSprite();
             enterFileName();
         }
-        if (latchedPress(196, 234, 422, 468)) {
+        if (latchedPress(kSaveButton)) {
             compactStrokeLog();
             saveDrawing();
         }
-        if (latchedPress(296, 336, 422, 444)) {
+        if (latchedPress(kExportButton)) {
             flushStrokeLog();
             if (editor.tileMode) {
                 exportTiles();
@@ -119,21 +120,21 @@ void editorPass() {
                 exportRegion();
             }
         }
-        if (latchedPress(296, 336, 445, 468)) {
+        if (latchedPress(kImportButton)) {
             flushStrokeLog();
             importImage();
         }
-        if (latchedPress(238, 276, 422, 468)) {
+        if (latchedPress(kOpenButton)) {
             flushStrokeLog();
             openDrawing();
         }
-        if (latchedPress(154, 194, 422, 468)) newDrawingSequence();
-        if (latchedPress(500, 520, 445, 465)) editor.tileMode = !editor.tileMode;
-        if (latchedPress(425, 445, 445, 465)) drawTileGrid(16, tileGridColor());
-        if (latchedPress(450, 470, 445, 465)) drawTileGrid(32, tileGridColor());
-        if (latchedPress(475, 495, 445, 465)) drawTileGrid(48, tileGridColor());
+        if (latchedPress(kNewButton)) newDrawingSequence();
+        if (latchedPress(kTileModeButton)) editor.tileMode = !editor.tileMode;
+        if (latchedPress(kTile16Button)) drawTileGrid(16, tileGridColor());
+        if (latchedPress(kTile32Button)) drawTileGrid(32, tileGridColor());
+        if (latchedPress(kTile48Button)) drawTileGrid(48, tileGridColor());
     }
-    if (latchedPress(558, 579, 237, 258)) editor.pointerMode = true;
+    if (latchedPress(kPointerModeButton)) editor.pointerMode = true;
     if (editor.pointerMode) {
         pollPointer();
         if (inCanvasBand(pointer.x, pointer.y) && pointer.leftButton && !editor.pressLatch) {
@@ -148,7 +149,7 @@ void editorPass() {
             editor.secondCornerSet = false;
         }
     }
-    if (inside(358, 398, 422, 468) && pointer.leftButton) editor.quitRequested = true;
+    if (inside(kExitButton) && pointer.leftButton) editor.quitRequested = true;
     // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
     if (endRequested()) stopped = true;
     keepLogCurrent();

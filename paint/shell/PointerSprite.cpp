@@ -61,8 +61,10 @@ void chooseCursor() {
         if (const ToolInfo* tool = toolOf(editor.tool)) editor.cursorName = tool->cursor;
         if (editor.pointerMode) editor.cursorName = Cursor::Pointer;
     }
-    if (x < 50 || x > 500) editor.cursorName = Cursor::Hand;
-    if (y < 50 || y > 400) editor.cursorName = Cursor::Hand;
+    // On the band's edge lines neither holds: the glyph stays as it was.
+    const Region& band = layout::kCanvasBand;
+    if (x < band.x1 || x > band.x2) editor.cursorName = Cursor::Hand;
+    if (y < band.y1 || y > band.y2) editor.cursorName = Cursor::Hand;
 }
 
 void setHotspot() {
