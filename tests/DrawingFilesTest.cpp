@@ -13,6 +13,7 @@
 #include "RasterExport.hpp"
 #include "RasterFile.hpp"
 #include "Runtime.hpp"
+#include "ScreenLayout.hpp"
 #include "StrokeLog.hpp"
 
 namespace {
@@ -37,19 +38,20 @@ std::string logNow() {
     return readFile("savebuf.buf");
 }
 
-// Buttons of the menu bar.
-constexpr int kNameX = 40, kNameY = 452;
+// Buttons of the menu bar, clicked in their centres.
+constexpr int kNameX = layout::kNameField.centreX(), kNameY = layout::kNameField.centreY();
 void click(HeadlessDevice& d, int x, int y, std::string keys = {}) {
     then(d, x, y, kLeft, 1, std::move(keys));
     then(d, x, y, 0, 1);
 }
+void click(HeadlessDevice& d, const Region& r) { click(d, r.centreX(), r.centreY()); }
 void typeName(HeadlessDevice& d, const std::string& keys) { click(d, kNameX, kNameY, keys); }
-void save(HeadlessDevice& d) { click(d, 215, 440); }
-void open(HeadlessDevice& d) { click(d, 257, 440); }
-void newDrawing(HeadlessDevice& d) { click(d, 170, 440); }
-void exportButton(HeadlessDevice& d) { click(d, 316, 430); }
-void importButton(HeadlessDevice& d) { click(d, 316, 456); }
-void pointerModeButton(HeadlessDevice& d) { click(d, 568, 247); }
+void save(HeadlessDevice& d) { click(d, layout::kSaveButton); }
+void open(HeadlessDevice& d) { click(d, layout::kOpenButton); }
+void newDrawing(HeadlessDevice& d) { click(d, layout::kNewButton); }
+void exportButton(HeadlessDevice& d) { click(d, layout::kExportButton); }
+void importButton(HeadlessDevice& d) { click(d, layout::kImportButton); }
+void pointerModeButton(HeadlessDevice& d) { click(d, layout::kPointerModeButton); }
 void dab(HeadlessDevice& d, int x, int y, unsigned buttons = kLeft) {
     then(d, x, y, 0, 1);
     then(d, x, y, buttons, 1);

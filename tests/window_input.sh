@@ -29,7 +29,7 @@ area() {
     convert "$work/shot.png" -crop "$1x$2+$3+$4" +repage rgb:- | md5sum
 }
 quit_quickly() {
-    xdotool mousemove --window "$win" 378 445 click 1
+    click_on exit
     for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && fail "$1: a quick click on the exit button did not end the program"
     wait "$pid"
@@ -43,12 +43,12 @@ sleep 0.3
 xdotool type --delay 50 "xyz"
 xdotool key Return
 sleep 0.3
-xdotool mousemove --window "$win" 60 452 click 1
+click_on name
 sleep 0.5
 xdotool type --delay 50 "cat"
 xdotool key Return
 sleep 0.3
-xdotool mousemove --window "$win" 215 440 click 1   # save
+click_on save
 sleep 0.5
 [ -e "$work/images/xyz.pik" ] && fail "keys typed before the entry became the name"
 [ -f "$work/images/cat.pik" ] || fail "the name typed into the entry was not used: $(ls "$work/images")"
@@ -56,9 +56,9 @@ sleep 0.5
 # A click on Save during the entry, Enter with the pointer over the canvas:
 # neither a save nor a dab.
 rm -f "$work/images/"*
-xdotool mousemove --window "$win" 60 452 click 1
+click_on name
 sleep 0.3
-xdotool mousemove --window "$win" 215 440 click 1
+click_on save
 sleep 0.2
 xdotool mousemove --window "$win" 300 300
 sleep 0.2
@@ -71,7 +71,7 @@ sleep 0.3
 [ -z "$(ls "$work/images")" ] || fail "a click made during the name entry saved: $(ls "$work/images")"
 
 # Two quick clicks on the tile-mode toggle, one pass apart: on, then off again.
-xdotool mousemove --window "$win" 510 455
+xdotool mousemove --window "$win" "$tilemode_x" "$tilemode_y"
 sleep 0.3
 indicator=$(area 16 16 503 449)
 xdotool click --repeat 2 --delay 40 1
@@ -79,7 +79,7 @@ sleep 0.3
 [ "$(area 16 16 503 449)" = "$indicator" ] || fail "two quick clicks on the tile toggle did not count twice"
 
 # Pointer mode with quick clicks only: both corners register.
-xdotool mousemove --window "$win" 568 247 click 1
+click_on pointer
 sleep 0.3
 xdotool mousemove --window "$win" 100 100 click 1
 sleep 0.3
@@ -90,7 +90,7 @@ sleep 0.3
 [ "$(pixel 99 99)" = "FF0000" ] || fail "the first corner of quick clicks was not marked"
 [ "$(pixel 150 201)" = "FF0000" ] || fail "the second corner of quick clicks was not set"
 # Pointer mode again; a quick click on the exit button ends it there.
-xdotool mousemove --window "$win" 568 247 click 1
+click_on pointer
 sleep 0.3
 quit_quickly "in pointer mode"
 

@@ -54,13 +54,13 @@ check_recovered() {
     [ "$(tr -d '\r' <"$work/images/recover.pik")" = "$kept" ] || fail "$1: recover.pik is not the kept log compacted"
     [ -s "$bin/savebuf.buf" ] && fail "$1: the new log is not empty"
     type_name recover
-    xdotool mousemove --window "$win" 257 440 click 1   # open
+    click_on open
     sleep 0.5
     # The passes that read the held button may have come at any of the stroke's points.
     local back=""
     for x in 300 310 320; do [ "$(pixel $x 300)" = "000000" ] && back=yes; done
     [ -n "$back" ] || fail "$1: opening recover did not bring the stroke back"
-    xdotool mousemove --window "$win" 378 445 click 1   # exit
+    click_on exit
     ended_within "$1: exit button" 50
     [ "$code" -eq 0 ] || fail "$1: exit code $code after the exit button"
     rm -f "$work/images/recover.pik"
@@ -88,11 +88,11 @@ code=$?
 [ "$(folder)" = "$listing" ] || fail "the second copy changed the run folder: $(diff <(echo "$listing") <(folder))"
 # The first copy goes on: a save holds its whole stroke.
 type_name one
-xdotool mousemove --window "$win" 215 440 click 1   # save
+click_on save
 sleep 0.5
 [ "$(tr -d '\r' <"$work/images/one.pik")" = "$painted" ] || fail "the first copy's save lost strokes"
 pid=$first
-xdotool mousemove --window "$win" 378 445 click 1
+click_on exit
 ended_within "the first copy" 50
 [ "$code" -eq 0 ] || fail "the first copy ended with $code"
 
