@@ -190,19 +190,22 @@ struct Area {
     int left, top, right, bottom;  // corners included
 };
 
+constexpr Area pixels(const char* what, const Region& r) { return {what, r.left(), r.top(), r.right(), r.bottom()}; }
+
 // What the program draws or repaints on the editor screen itself.
 constexpr Area kProgramAreas[] = {
-    {"readout", 0, 0, 60, 40},
-    {"readout foot", 0, 40, 40, 50},
-    {"canvas", 45, 45, 505, 405},
+    pixels("readout", layout::kReadoutTop),
+    pixels("readout foot", layout::kReadoutBottom),
+    pixels("canvas", layout::kCanvas),
     {"top band", 45, 34, 515, 44},
     {"left band", 20, 35, 44, 425},
     {"bottom band", 45, 406, 505, 416},
     {"right band", 506, 25, 516, 416},
-    {"palette grid", 526, 18, 620, 174},
-    {"name field", 20, 445, 130, 460},
-    {"primary swatch", 540, 420, 570, 450},
-    {"secondary swatch", 555, 435, 585, 465},
+    // The grid's frame lies on its strict bounds.
+    {"palette grid", layout::kPaletteGrid.x1, layout::kPaletteGrid.y1, layout::kPaletteGrid.x2, layout::kPaletteGrid.y2},
+    pixels("name field", layout::kStatusArea),
+    pixels("primary swatch", layout::kPrimarySwatch),
+    pixels("secondary swatch", layout::kSecondarySwatch),
     {"tile mode glyph", 503, 449, 516, 462},
 };
 

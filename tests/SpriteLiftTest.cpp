@@ -8,21 +8,33 @@
 
 #include "EditorState.hpp"
 #include "ProgramHarness.hpp"
+#include "ScreenLayout.hpp"
 
 namespace {
 
 struct Target {
     const char* name;
-    int x, y;
+    Region region;
     const char* keys;
 };
 
-constexpr Target kTargets[] = {
-    {"tool", 590, 220, ""},        {"size", 614, 360, ""},       {"palette", 565, 70, ""},
-    {"name field", 40, 452, "\r"}, {"save", 215, 440, ""},       {"export", 316, 430, ""},
-    {"import", 316, 456, ""},      {"open", 257, 440, ""},       {"new", 170, 440, ""},
-    {"tile mode", 510, 455, ""},   {"tile 16", 435, 455, ""},    {"tile 32", 460, 455, ""},
-    {"tile 48", 485, 455, ""},     {"pointer mode", 568, 247, ""}, {"exit", 378, 445, ""},
+using namespace layout;
+const Target kTargets[] = {
+    {"tool", kFillButton, ""},
+    {"size", kSizeButtons[4].region, ""},
+    {"palette", {560, 570, 65, 75}, ""},  // a cell under the glyph resting on the palette
+    {"name field", kNameField, "\r"},
+    {"save", kSaveButton, ""},
+    {"export", kExportButton, ""},
+    {"import", kImportButton, ""},
+    {"open", kOpenButton, ""},
+    {"new", kNewButton, ""},
+    {"tile mode", kTileModeButton, ""},
+    {"tile 16", kTile16Button, ""},
+    {"tile 32", kTile32Button, ""},
+    {"tile 48", kTile48Button, ""},
+    {"pointer mode", kPointerModeButton, ""},
+    {"exit", kExitButton, ""},
 };
 
 struct Rest {
@@ -54,9 +66,10 @@ Outcome run(const Rest& rest, const Target& t, bool quick) {
     then(p.dev, 75, 75, 0, 1);
     then(p.dev, 75, 75, kLeft, 1);  // a dab under the coming rest
     then(p.dev, rest.x, rest.y, 0, 3);
-    if (!quick) then(p.dev, t.x, t.y, 0, 3);
-    then(p.dev, t.x, t.y, kLeft, 1, t.keys);
-    then(p.dev, t.x, t.y, 0, 3);
+    const int x = t.region.centreX(), y = t.region.centreY();
+    if (!quick) then(p.dev, x, y, 0, 3);
+    then(p.dev, x, y, kLeft, 1, t.keys);
+    then(p.dev, x, y, 0, 3);
     Outcome o;
     p.dev.onWait = [&o](HeadlessDevice&, const Framebuffer& s) { o.last = s; };
     p.run();
