@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 PIXELMOOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev)
-PIXELMOOR_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick netpbm clang libclang-rt-14-dev dpkg-dev file desktop-file-utils groff-base)
+PIXELMOOR_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox imagemagick netpbm clang libclang-rt-14-dev dpkg-dev file desktop-file-utils groff-base)
 # scripts/web: the browser build (emscripten) and the page's server (node).
 PIXELMOOR_WEB_PACKAGES=(cmake ninja-build emscripten nodejs)
 # scripts/test: the browser tests drive Debian's Chromium with puppeteer-core from npm.

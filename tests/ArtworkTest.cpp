@@ -13,6 +13,7 @@
 #include "Artwork.hpp"
 #include "Palette.hpp"
 #include "RasterFile.hpp"
+#include "ScreenLayout.hpp"
 #include "TestSupport.hpp"
 
 namespace {
@@ -189,19 +190,22 @@ struct Area {
     int left, top, right, bottom;  // corners included
 };
 
+constexpr Area pixels(const char* what, const Region& r) { return {what, r.left(), r.top(), r.right(), r.bottom()}; }
+
 // What the program draws or repaints on the editor screen itself.
 constexpr Area kProgramAreas[] = {
-    {"readout", 0, 0, 60, 40},
-    {"readout foot", 0, 40, 40, 50},
-    {"canvas", 45, 45, 505, 405},
+    pixels("readout", layout::kReadoutTop),
+    pixels("readout foot", layout::kReadoutBottom),
+    pixels("canvas", layout::kCanvas),
     {"top band", 45, 34, 515, 44},
     {"left band", 20, 35, 44, 425},
     {"bottom band", 45, 406, 505, 416},
     {"right band", 506, 25, 516, 416},
-    {"palette grid", 526, 18, 620, 174},
-    {"name field", 20, 445, 130, 460},
-    {"primary swatch", 540, 420, 570, 450},
-    {"secondary swatch", 555, 435, 585, 465},
+    // The grid's frame lies on its strict bounds.
+    {"palette grid", layout::kPaletteGrid.x1, layout::kPaletteGrid.y1, layout::kPaletteGrid.x2, layout::kPaletteGrid.y2},
+    pixels("name field", layout::kStatusArea),
+    pixels("primary swatch", layout::kPrimarySwatch),
+    pixels("secondary swatch", layout::kSecondarySwatch),
     {"tile mode glyph", 503, 449, 516, 462},
 };
 
@@ -237,35 +241,49 @@ TEST_F(ArtworkTest, LogoScreenPartsDoNotOverlap) {
         }
 }
 
-// A button as the program hit-tests it: low < x < high, low < y < high.
+// A button as the program hit-tests it, from the program's own layout.
 struct HitRegion {
     const char* what;
-    int xLow, xHigh, yLow, yHigh;
+    Region region;
     bool labelled;  // shows a label or icon; false: the program draws inside
 };
 
-constexpr HitRegion kEditorButtons[] = {
-    {"new", 154, 194, 422, 468, true},         {"save", 196, 234, 422, 468, true},
-    {"open", 238, 276, 422, 468, true},        {"export", 296, 336, 422, 444, true},
-    {"import", 296, 336, 445, 468, true},      {"exit", 358, 398, 422, 468, true},
-    {"tile 16", 425, 445, 445, 465, true},     {"tile 32", 450, 470, 445, 465, true},
-    {"tile 48", 475, 495, 445, 465, true},     {"tile mode", 500, 520, 445, 465, false},
-    {"pen", 558, 579, 191, 212, true},         {"round brush", 580, 601, 191, 212, true},
-    {"spray", 558, 579, 214, 235, true},       {"fill", 580, 601, 214, 235, true},
-    {"eraser", 580, 601, 237, 258, true},      {"pointer mode", 558, 579, 237, 258, true},
-    {"size 1", 520, 540, 350, 370, true},      {"size 2", 542, 562, 350, 370, true},
-    {"size 3", 564, 584, 350, 370, true},      {"size 4", 586, 606, 350, 370, true},
-    {"size 5", 608, 630, 350, 370, true},      {"size 7", 520, 540, 374, 394, true},
-    {"size 10", 542, 562, 374, 394, true},     {"size 15", 564, 584, 374, 394, true},
-    {"size 20", 586, 606, 374, 394, true},     {"size 25", 608, 630, 374, 394, true},
+using namespace layout;
+const HitRegion kEditorButtons[] = {
+    {"new", kNewButton, true},
+    {"save", kSaveButton, true},
+    {"open", kOpenButton, true},
+    {"export", kExportButton, true},
+    {"import", kImportButton, true},
+    {"exit", kExitButton, true},
+    {"tile 16", kTile16Button, true},
+    {"tile 32", kTile32Button, true},
+    {"tile 48", kTile48Button, true},
+    {"tile mode", kTileModeButton, false},
+    {"pen", kPenButton, true},
+    {"round brush", kBrushButton, true},
+    {"spray", kSprayButton, true},
+    {"fill", kFillButton, true},
+    {"eraser", kEraserButton, true},
+    {"pointer mode", kPointerModeButton, true},
+    {"size 1", kSizeButtons[0].region, true},
+    {"size 2", kSizeButtons[1].region, true},
+    {"size 3", kSizeButtons[2].region, true},
+    {"size 4", kSizeButtons[3].region, true},
+    {"size 5", kSizeButtons[4].region, true},
+    {"size 7", kSizeButtons[5].region, true},
+    {"size 10", kSizeButtons[6].region, true},
+    {"size 15", kSizeButtons[7].region, true},
+    {"size 20", kSizeButtons[8].region, true},
+    {"size 25", kSizeButtons[9].region, true},
 };
-constexpr HitRegion kStartButton{"start", 280, 357, 400, 442, true};
+const HitRegion kStartButtonRegion{"start", kStartButton, true};
 
 // The bevel lies on the region's outermost pixels: a light top and left edge,
 // a dark bottom and right edge, neither continuing outside the region.
 void expectButtonOn(const Screen& s, const HitRegion& r) {
     SCOPED_TRACE(r.what);
-    const int l = r.xLow + 1, t = r.yLow + 1, rt = r.xHigh - 1, b = r.yHigh - 1;
+    const int l = r.region.left(), t = r.region.top(), rt = r.region.right(), b = r.region.bottom();
     auto at = [&](int x, int y) { return s[y * kW + x]; };
     const int light = at(l + 1, t), dark = at(l + 1, b);
     for (int x = l + 1; x < rt; ++x) {
@@ -295,7 +313,7 @@ TEST_F(ArtworkTest, EditorButtonsLieExactlyOnTheirHitRegions) {
     for (const HitRegion& r : kEditorButtons) expectButtonOn(s, r);
 }
 
-TEST_F(ArtworkTest, StartButtonLiesExactlyOnItsHitRegion) { expectButtonOn(logoScreen(), kStartButton); }
+TEST_F(ArtworkTest, StartButtonLiesExactlyOnItsHitRegion) { expectButtonOn(logoScreen(), kStartButtonRegion); }
 
 TEST_F(ArtworkTest, SameBytesEveryRun) {
     TempDir again;

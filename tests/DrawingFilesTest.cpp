@@ -13,6 +13,7 @@
 #include "RasterExport.hpp"
 #include "RasterFile.hpp"
 #include "Runtime.hpp"
+#include "ScreenLayout.hpp"
 #include "StrokeLog.hpp"
 
 namespace {
@@ -37,19 +38,20 @@ std::string logNow() {
     return readFile("savebuf.buf");
 }
 
-// Buttons of the menu bar.
-constexpr int kNameX = 40, kNameY = 452;
+// Buttons of the menu bar, clicked in their centres.
+constexpr int kNameX = layout::kNameField.centreX(), kNameY = layout::kNameField.centreY();
 void click(HeadlessDevice& d, int x, int y, std::string keys = {}) {
     then(d, x, y, kLeft, 1, std::move(keys));
     then(d, x, y, 0, 1);
 }
+void click(HeadlessDevice& d, const Region& r) { click(d, r.centreX(), r.centreY()); }
 void typeName(HeadlessDevice& d, const std::string& keys) { click(d, kNameX, kNameY, keys); }
-void save(HeadlessDevice& d) { click(d, 215, 440); }
-void open(HeadlessDevice& d) { click(d, 257, 440); }
-void newDrawing(HeadlessDevice& d) { click(d, 170, 440); }
-void exportButton(HeadlessDevice& d) { click(d, 316, 430); }
-void importButton(HeadlessDevice& d) { click(d, 316, 456); }
-void pointerModeButton(HeadlessDevice& d) { click(d, 568, 247); }
+void save(HeadlessDevice& d) { click(d, layout::kSaveButton); }
+void open(HeadlessDevice& d) { click(d, layout::kOpenButton); }
+void newDrawing(HeadlessDevice& d) { click(d, layout::kNewButton); }
+void exportButton(HeadlessDevice& d) { click(d, layout::kExportButton); }
+void importButton(HeadlessDevice& d) { click(d, layout::kImportButton); }
+void pointerModeButton(HeadlessDevice& d) { click(d, layout::kPointerModeButton); }
 void dab(HeadlessDevice& d, int x, int y, unsigned buttons = kLeft) {
     then(d, x, y, 0, 1);
     then(d, x, y, buttons, 1);
@@ -88,6 +90,7 @@ TEST(Drawings, SaveNewOpenBringsTheDrawingBack) {
     newDrawing(p.dev);
     open(p.dev);
     then(p.dev, 300, 420, 0, 2);
+    then(p.dev, 378, 445, kLeft, 1);  // the exit button erases the log
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(readFile(p.root / "images/cat.pik"), "1 0 100 100 1 15\r\n1 15 102 100 1 0\r\n");
@@ -465,6 +468,93 @@ TEST(NameEntry, ClosingTheWindowEndsTheEntryAndTheProgram) {
     then(p.dev, kNameX, kNameY, kLeft, 1, "ab");  // no Enter: the script ends as a closed window
     EXPECT_EQ(p.run(), 0);
     EXPECT_EQ(editor.fileName, "ab.pik");
+}
+
+}  // namespace
+
+namespace {
+
+// The status area as the program left it at its last pass.
+std::vector<int> statusArea(const Framebuffer& s) {
+    std::vector<int> area;
+    for (int y = 445; y <= 460; ++y)
+        for (int x = 20; x <= 130; ++x) area.push_back(at(s, x, y));
+    return area;
+}
+
+// The status area after typing a name into the entry.
+std::vector<int> echoOf(const std::string& name) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    typeName(p.dev, name + "\r");
+    then(p.dev, 300, 420, 0, 1);
+    Seen seen;
+    EXPECT_EQ(runAndWatch(p, seen), 0);
+    return statusArea(seen.last);
+}
+
+TEST(NameEntry, KeysTypedOutsideTheEntryAreDropped) {
+    const struct {
+        const char* what;
+        std::string clickKeys;  // typed right after the click on the name field
+        std::string laterKeys;  // typed in the next pass, while the entry waits
+    } cases[] = {{"typed with the click", "cat\r", ""}, {"typed after the click", "", "cat\r"}};
+    for (const auto& c : cases) {
+        ProgramRun p;
+        passLogoScreen(p.dev);
+        then(p.dev, 300, 300, 0, 1, "xyz\r");  // over the canvas, no entry running
+        then(p.dev, 300, 420, 0, 2, "q");
+        click(p.dev, kNameX, kNameY, c.clickKeys);
+        if (!c.laterKeys.empty()) then(p.dev, kNameX, kNameY, 0, 1, c.laterKeys);
+        save(p.dev);
+        then(p.dev, 300, 420, 0, 1);
+        ASSERT_EQ(p.run(), 0) << c.what;
+        EXPECT_EQ(editor.fileName, "cat.pik") << c.what;
+        EXPECT_EQ(listFolder(p.root / "images"), "cat.pik") << c.what;
+    }
+}
+
+TEST(NameEntry, TheNameInEffectIsShownAtStartUpAfterNewAndAfterATileExport) {
+    {
+        ProgramRun p;
+        passLogoScreen(p.dev);
+        then(p.dev, 300, 420, 0, 2);
+        Seen seen;
+        ASSERT_EQ(runAndWatch(p, seen), 0);
+        EXPECT_EQ(statusArea(seen.last), echoOf("unnamed")) << "start-up";
+    }
+    {
+        ProgramRun p;
+        passLogoScreen(p.dev);
+        typeName(p.dev, "cat\r");
+        dab(p.dev, 200, 200);
+        newDrawing(p.dev);
+        then(p.dev, 300, 420, 0, 1);
+        Seen seen;
+        ASSERT_EQ(runAndWatch(p, seen), 0);
+        EXPECT_EQ(editor.fileName, "cat.pik");
+        EXPECT_EQ(statusArea(seen.last), echoOf("cat")) << "after new";
+    }
+    {
+        ProgramRun p;
+        passLogoScreen(p.dev);
+        typeName(p.dev, "cat\r");
+        click(p.dev, 485, 455);  // tile size 48
+        click(p.dev, 510, 455);  // tile mode
+        exportButton(p.dev);
+        then(p.dev, 300, 420, 0, 1);
+        Seen seen;
+        ASSERT_EQ(runAndWatch(p, seen), 0);
+        ASSERT_EQ(editor.fileName, "tile0709.pik");
+        // Seven echo cells as the entry draws them, and an eighth.
+        const std::vector<int> shown = statusArea(seen.last), seven = echoOf("tile070");
+        for (int y = 445; y <= 460; ++y)
+            for (int x = 20; x < 28 + 8 * 7; ++x) {
+                const std::size_t i = std::size_t((y - 445) * 111 + (x - 20));
+                ASSERT_EQ(shown[i], seven[i]) << "after a tile export, at " << x << "," << y;
+            }
+        EXPECT_GT(cellsInColour(seen.last, 73)[7], 0) << "the eighth character, 9";
+    }
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(Rules, SquareBrushForEverySize) {
     }
 }
 
-TEST_F(Rules, SprayStaysWithinItsReachAndRepeatsWithinOneClockReading) {
+TEST_F(Rules, SprayStaysWithinItsReachAndDiffersWithinOneClockReading) {
     for (int size : {1, 25}) {
         SetFillStyle(kSolidFill, 29);
         Bar(0, 0, 639, 479);
@@ -165,13 +165,16 @@ TEST_F(Rules, SprayStaysWithinItsReachAndRepeatsWithinOneClockReading) {
         EXPECT_EQ(count(40, 200 - reach, 200 - reach, 200 + reach, 200 + reach), count(40, 0, 0, 639, 479));
         EXPECT_GT(count(40, 0, 0, 639, 479), 0);
     }
-    // Same clock reading: the same pattern at two places.
+    // Same clock reading: still another pattern for each burst (a replay runs
+    // many bursts within one reading).
     SetFillStyle(kSolidFill, 29);
     Bar(0, 0, 639, 479);
     sprayBurst(100, 100, 10, {41, 42});
     sprayBurst(400, 300, 10, {41, 42});
+    bool samePattern = true;
     for (int dy = -14; dy <= 14; ++dy)
-        for (int dx = -14; dx <= 14; ++dx) ASSERT_EQ(GetPixel(100 + dx, 100 + dy), GetPixel(400 + dx, 300 + dy));
+        for (int dx = -14; dx <= 14; ++dx) samePattern &= GetPixel(100 + dx, 100 + dy) == GetPixel(400 + dx, 300 + dy);
+    EXPECT_FALSE(samePattern);
     // A later clock reading gives other offsets.
     SetFillStyle(kSolidFill, 29);
     Bar(0, 0, 639, 479);
@@ -182,6 +185,25 @@ TEST_F(Rules, SprayStaysWithinItsReachAndRepeatsWithinOneClockReading) {
     for (int dy = -29; dy <= 29; ++dy)
         for (int dx = -29; dx <= 29; ++dx) differs |= GetPixel(100 + dx, 100 + dy) != GetPixel(400 + dx, 300 + dy);
     EXPECT_TRUE(differs);
+}
+
+TEST_F(Rules, SprayPutsNoDotOutsideTheCanvas) {
+    // Bursts at the corners and edges of the canvas band, where the biggest sizes
+    // reach past the canvas frame.
+    const struct {
+        int x, y;
+    } places[] = {{51, 51}, {499, 51}, {51, 399}, {499, 399}, {275, 51}, {275, 399}, {51, 225}, {499, 225}};
+    for (int size : {15, 25})
+        for (const auto& at : places) {
+            SetFillStyle(kSolidFill, 29);
+            Bar(0, 0, 639, 479);
+            for (int burst = 0; burst < 50; ++burst) {
+                sprayBurst(at.x, at.y, size, {40});
+                dev.clock += 10;
+            }
+            EXPECT_EQ(count(40, 45, 45, 505, 405), count(40, 0, 0, 639, 479)) << size << " at " << at.x << "," << at.y;
+            EXPECT_GT(count(40, 45, 45, 505, 405), 0);
+        }
 }
 
 TEST_F(Rules, BoundaryFillFencesTheCanvas) {
@@ -357,6 +379,57 @@ TEST(Painting, PaintingUnderARestingPointerLandsOnACleanScreen) {
     EXPECT_EQ(at(end, 200, 200), 0);
     EXPECT_EQ(at(end, 203, 203), 29);
     EXPECT_EQ(at(end, 202, 200), 29);
+}
+
+TEST(Painting, SprayingAtTheCanvasEdgesLeavesTheFrameAndPanelsAlone) {
+    ProgramRun p;
+    p.installArtwork();
+    passLogoScreen(p.dev);
+    then(p.dev, 570, 220, kLeft, 1);  // spray
+    then(p.dev, 609, 385, kLeft, 1);  // size 25
+    then(p.dev, 600, 300, 0, 3);      // resting off the canvas: wait 5 is the "before"
+    for (const auto& at : {std::pair{51, 51}, std::pair{499, 51}, std::pair{51, 399}, std::pair{499, 399}, std::pair{499, 225}})
+        then(p.dev, at.first, at.second, kLeft | kRight, 20);
+    then(p.dev, 600, 300, 0, 3);
+    Framebuffer before{}, after{};
+    p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
+        if (d.waits == 5) before = s;
+        after = s;
+    };
+    ASSERT_EQ(p.run(), 0);
+    int changedOutside = 0, changedInside = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const bool changed = at(before, x, y) != at(after, x, y);
+            const bool inside = 45 <= x && x <= 505 && 45 <= y && y <= 405;
+            (inside ? changedInside : changedOutside) += changed;
+        }
+    EXPECT_EQ(changedOutside, 0);
+    EXPECT_GT(changedInside, 100);
+}
+
+TEST(Painting, ReplayedSpraysDrawNewDotsForEveryBurst) {
+    // A two-button spray logs two records at one place; replayed within one clock
+    // reading, the second burst must not land on the first one's dots.
+    ProgramRun p;
+    writeFile(p.root / "images/unnamed.PIK", "2 0 200 200 25 15\r\n2 15 200 200 25 0\r\n2 0 350 250 25 15\r\n");
+    passLogoScreen(p.dev);
+    then(p.dev, 257, 440, kLeft, 1);  // open
+    then(p.dev, 600, 300, 0, 1);
+    Framebuffer last{};
+    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) { last = s; };
+    ASSERT_EQ(p.run(), 0);
+    int black = 0, white = 0;
+    bool samePattern = true;
+    for (int dy = -29; dy <= 29; ++dy)
+        for (int dx = -29; dx <= 29; ++dx) {
+            black += at(last, 200 + dx, 200 + dy) == 0;
+            white += at(last, 200 + dx, 200 + dy) == 15;
+            samePattern &= (at(last, 200 + dx, 200 + dy) == 29) == (at(last, 350 + dx, 250 + dy) == 29);
+        }
+    EXPECT_GT(black, 5);  // twelve dots a burst, a few may meet
+    EXPECT_GT(white, 5);
+    EXPECT_FALSE(samePattern) << "two bursts of one replay drew the same dots";
 }
 
 TEST(StrokeLog, NewEmptiesTheLogAndExitErasesIt) {

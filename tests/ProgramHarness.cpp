@@ -23,6 +23,9 @@ int ProgramRun::run() {
     return runPixelmoor(dev);
 }
 
-void passLogoScreen(HeadlessDevice& d) { then(d, 300, 420, kLeft, 1); }
+void passLogoScreen(HeadlessDevice& d) {
+    then(d, 300, 420, kLeft, 1);
+    then(d, 300, 420, 0, 0);  // released before the editor starts
+}
 
 int pixelAt(int x, int y) { return screen().pixels[y * kScreenWidth + x]; }

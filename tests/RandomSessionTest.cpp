@@ -12,30 +12,34 @@
 
 #include "EditorState.hpp"
 #include "ProgramHarness.hpp"
+#include "ScreenLayout.hpp"
 #include "StrokeLog.hpp"
 
 namespace {
 
-struct Area {
-    int x1, x2, y1, y2;  // strict bounds, as the loop tests them
-    bool holds(int x, int y) const { return x1 < x && x < x2 && y1 < y && y < y2; }
-};
+using Area = Region;
+using namespace layout;
 
-constexpr Area kCanvasBand{50, 500, 50, 400};
-constexpr Area kNameField{20, 130, 445, 460};
-constexpr Area kOpen{238, 276, 422, 468};
-constexpr Area kNew{154, 194, 422, 468};
-constexpr Area kExit{358, 398, 422, 468};
+// Where the pointer can reach: the limits stop it at x = 614.
+constexpr Area reachable(const Region& r) { return {r.x1, r.x2 < 615 ? r.x2 : 615, r.y1, r.y2}; }
+
+constexpr Area kCanvasBand = layout::kCanvasBand;
+constexpr Area kNameField = layout::kNameField;
+constexpr Area kOpen = kOpenButton;
+constexpr Area kNew = kNewButton;
+constexpr Area kExit = kExitButton;
 
 // Places worth hitting, besides the canvas.
 const Area kTargets[] = {
-    {558, 579, 191, 212}, {580, 601, 191, 212}, {558, 579, 214, 235}, {580, 601, 214, 235}, {580, 601, 237, 258},  // tools
-    {520, 540, 350, 370}, {542, 562, 350, 370}, {564, 584, 350, 370}, {586, 606, 350, 370}, {608, 615, 350, 370},  // sizes
-    {520, 540, 374, 394}, {542, 562, 374, 394}, {564, 584, 374, 394}, {586, 606, 374, 394}, {608, 615, 374, 394},
-    {526, 615, 18, 174},                                                                                          // palette
-    {196, 234, 422, 468}, {296, 336, 422, 444}, {296, 336, 445, 468}, kOpen, kNew,                                 // files
-    {500, 520, 445, 465}, {425, 445, 445, 465}, {450, 470, 445, 465}, {475, 495, 445, 465},                        // tiles
-    {558, 579, 237, 258},                                                                                          // pointer mode
+    kPenButton, kBrushButton, kSprayButton, kFillButton, kEraserButton,  // tools
+    reachable(kSizeButtons[0].region), reachable(kSizeButtons[1].region), reachable(kSizeButtons[2].region),
+    reachable(kSizeButtons[3].region), reachable(kSizeButtons[4].region), reachable(kSizeButtons[5].region),
+    reachable(kSizeButtons[6].region), reachable(kSizeButtons[7].region), reachable(kSizeButtons[8].region),
+    reachable(kSizeButtons[9].region),                                     // sizes
+    reachable(kPaletteGrid),                                               // palette
+    kSaveButton, kExportButton, kImportButton, kOpen, kNew,                // files
+    kTileModeButton, kTile16Button, kTile32Button, kTile48Button,          // tiles
+    kPointerModeButton,                                                    // pointer mode
 };
 
 struct Oracle {
@@ -94,11 +98,11 @@ TEST(RandomSession, HundredThousandPasses) {
             y = pick(0, 479);
         }
         // The session must not end itself: the exit button, as the pointer limits clamp it.
-        if (kExit.holds(std::clamp(x, 10, 614), std::clamp(y, 10, 458))) continue;
+        if (kExit.contains(std::clamp(x, 10, 614), std::clamp(y, 10, 458))) continue;
         const int b = pick(0, 19);
         const unsigned buttons = b < 8 ? 0 : b < 15 ? kLeft : b < 18 ? kRight : kLeft | kRight;
         std::string keys;
-        if (kNameField.holds(x, y) && (buttons & kLeft)) {
+        if (kNameField.contains(x, y) && (buttons & kLeft)) {
             // Mostly a few short names, so that saves and opens meet.
             const int n = pick(0, 3) ? 0 : pick(0, 10);
             if (n == 0) keys = std::string(1, char('a' + pick(0, 2)));
@@ -117,6 +121,7 @@ TEST(RandomSession, HundredThousandPasses) {
         then(p.dev, x, y, buttons, hold, keys);
         passes += hold;
     }
+    then(p.dev, 378, 445, kLeft, 1);  // the exit button, which erases the log
 
     Oracle o;
     long checked = 0, reopened = 0;
@@ -129,12 +134,12 @@ TEST(RandomSession, HundredThousandPasses) {
         if (x != std::clamp(r.x, 10, 614) || y != std::clamp(r.y, 10, 458)) return;  // not an editor pass
         const bool latchAtStart = o.latch && left;
         if (!o.pointerMode) {
-            if (kCanvasBand.holds(x, y) && (left || right) && !latchAtStart) {
+            if (kCanvasBand.contains(x, y) && (left || right) && !latchAtStart) {
                 if (left) o.expected.push_back({editor.tool, editor.primaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.secondaryColor});
                 if (right) o.expected.push_back({editor.tool, editor.secondaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.primaryColor});
-            } else if (kNew.holds(x, y) && left && !latchAtStart) {
+            } else if (kNew.contains(x, y) && left && !latchAtStart) {
                 o.expected.clear();
-            } else if (kOpen.holds(x, y) && left && !latchAtStart) {
+            } else if (kOpen.contains(x, y) && left && !latchAtStart) {
                 const auto records = drawingRecords("../images/" + editor.fileName);
                 reopened += records.empty() ? 0 : 1;
                 for (const auto& rec : records) o.expected.push_back(rec);
@@ -155,7 +160,7 @@ TEST(RandomSession, HundredThousandPasses) {
     EXPECT_EQ(mismatch, "");
     EXPECT_GE(checked, kPasses);
     EXPECT_GT(reopened, 0) << "no saved drawing was ever reopened";
-    // bin/ holds the artwork only once the log is erased at exit.
+    // bin/ holds the artwork only once the log is erased by the exit button.
     const std::string bin = listFolder(p.bin());
     EXPECT_EQ(bin.find(".buf"), std::string::npos) << bin;
     EXPECT_EQ(bin.find(".part"), std::string::npos) << bin;

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include <SDL.h>
 
@@ -153,6 +154,45 @@ TEST(SdlDeviceWindow, NextTickIsStrictlyLater) {
     EXPECT_EQ(nextTickAfter(1016, 1000, 16), 1032);
     EXPECT_EQ(nextTickAfter(1000 + 16 * 1000 + 5, 1000, 16), 1000 + 16 * 1001);
     EXPECT_EQ(nextTickAfter(900, 1000, 16), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlDeviceClicks, QuickClicksAreSeenByEveryReadingOfOnePassAndCountOnce) {
+    struct Pass {
+        unsigned pressed;  // presses the window saw before this pass's readings
+        unsigned held;     // buttons down at the readings
+        bool entryEnded;   // the name entry ended just before the readings
+        unsigned seen;     // what each of the pass's two readings reports
+    };
+    const struct {
+        const char* what;
+        std::vector<Pass> passes;
+    } cases[] = {
+        {"one quick click", {{1, 0, false, 1}, {0, 0, false, 0}}},
+        {"two quick clicks in successive passes",
+         {{1, 0, false, 1}, {1, 0, false, 0}, {0, 0, false, 1}, {0, 0, false, 0}}},
+        {"a held press", {{1, 1, false, 1}, {0, 1, false, 1}, {0, 0, false, 0}}},
+        {"released and clicked again between two passes", {{1, 1, false, 1}, {1, 0, false, 0}, {0, 0, false, 1}}},
+        {"a click on another button meanwhile", {{1, 1, false, 1}, {2, 1, false, 3}, {0, 0, false, 0}}},
+        {"a right click", {{2, 0, false, 2}, {0, 0, false, 0}}},
+        {"a click made during the name entry", {{1, 0, true, 0}, {0, 0, false, 0}}},
+        {"a press held past the name entry", {{1, 1, true, 1}, {0, 0, false, 0}}},
+    };
+    for (const auto& c : cases) {
+        ClickLatch latch;
+        int pass = 0;
+        for (const Pass& p : c.passes) {
+            ++pass;
+            latchPress(latch, p.pressed);
+            if (p.entryEnded) dropPresses(latch);
+            EXPECT_EQ(latchedReading(latch, p.held), p.seen) << c.what << ", pass " << pass << ", first reading";
+            EXPECT_EQ(latchedReading(latch, p.held), p.seen) << c.what << ", pass " << pass << ", second reading";
+            endPass(latch);
+        }
+    }
 }
 
 }  // namespace

@@ -175,10 +175,10 @@ TEST(Spine, StartUpStateAndStatusText) {
         if (statusPixels >= 0 || d.waits < 2) return;
         statusPixels = 0;
         for (int y = 445; y <= 460; ++y)
-            for (int x = 20; x <= 130; ++x) statusPixels += s.pixels[y * kScreenWidth + x] == 48;
+            for (int x = 20; x <= 130; ++x) statusPixels += s.pixels[y * kScreenWidth + x] == 73;
     };
     EXPECT_EQ(p.run(), 0);
-    EXPECT_GT(statusPixels, 20);
+    EXPECT_GT(statusPixels, 20);  // the name in effect, "unnamed", in the name entry's colour
     EXPECT_EQ(editor.tool, 1);
     EXPECT_EQ(editor.brushSize, 1);
     EXPECT_EQ(editor.primaryColor, 0);

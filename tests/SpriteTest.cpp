@@ -32,7 +32,7 @@ struct Glyphs : ::testing::Test {
     void draw(const std::string& name, int tool, int size, int color) {
         SetFillStyle(kSolidFill, kBack);
         Bar(0, 0, 639, 479);
-        editor.cursorName = name;
+        editor.cursorName = cursorNamed(name);
         editor.tool = std::uint8_t(tool);
         editor.brushSize = std::uint8_t(size);
         editor.primaryColor = std::uint8_t(color);
@@ -69,15 +69,28 @@ TEST_F(Glyphs, HotSpots) {
                  {"pen", 5, 3, 3},   {"pen", 7, 4, 4},     {"eraser", 10, 5, 5}, {"eraser", 15, 8, 8},
                  {"pen", 20, 10, 10}, {"eraser", 25, 13, 13}};
     for (const auto& c : cases) {
-        editor.cursorName = c.name;
+        editor.cursorName = cursorNamed(c.name);
         editor.brushSize = std::uint8_t(c.size);
         setHotspot();
         EXPECT_EQ(editor.hotspotX, c.hx) << c.name << " " << c.size;
         EXPECT_EQ(editor.hotspotY, c.hy) << c.name << " " << c.size;
     }
-    editor.cursorName = "bogus";
+    editor.cursorName = cursorNamed("bogus");
     setHotspot();
     EXPECT_EQ(editor.hotspotX, 13);  // unchanged
+}
+
+TEST(CursorTable, EachCursorHasItsNameAndBack) {
+    const struct {
+        Cursor cursor;
+        const char* name;
+    } cases[] = {{Cursor::Hand, "hand"}, {Cursor::Pen, "pen"},   {Cursor::Eraser, "eraser"},
+                 {Cursor::Spray, "spray"}, {Cursor::Fill, "fill"}, {Cursor::Pointer, "pointer"}};
+    for (const auto& c : cases) {
+        EXPECT_STREQ(cursorName(c.cursor), c.name);
+        EXPECT_EQ(cursorNamed(c.name), c.cursor) << c.name;
+    }
+    EXPECT_STREQ(cursorName(cursorNamed("Pen")), "") << "names are exact";
 }
 
 TEST_F(Glyphs, HandColoursAndSpan) {
@@ -176,20 +189,20 @@ TEST_F(Glyphs, CursorChoiceByPlaceToolAndMode) {
         {51, 399, 2, false, "hand", "spray"},
     };
     for (const auto& c : cases) {
-        editor.cursorName = c.before;
+        editor.cursorName = cursorNamed(c.before);
         editor.tool = std::uint8_t(c.tool);
         editor.pointerMode = c.pointerMode;
         pointer.x = std::int16_t(c.x);
         pointer.y = std::int16_t(c.y);
         chooseCursor();
-        EXPECT_EQ(editor.cursorName, c.after) << c.x << "," << c.y << " tool " << c.tool;
+        EXPECT_STREQ(cursorName(editor.cursorName), c.after) << c.x << "," << c.y << " tool " << c.tool;
     }
 }
 
 TEST_F(Glyphs, SaveAndRestoreReachBelowTheScreen) {
     for (int y = 440; y < 480; ++y)
         for (int x = 0; x < 640; ++x) PutPixel(x, y, (x + y) % 200);
-    editor.cursorName = "hand";
+    editor.cursorName = Cursor::Hand;
     setHotspot();
     pointer.x = 614;
     pointer.y = 458;  // the area reaches row 483 and column 632

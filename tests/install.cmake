@@ -7,4 +7,4 @@ set_tests_properties(install PROPERTIES
   SKIP_RETURN_CODE 77
   TIMEOUT 300
   RESOURCE_LOCK pixelmoor_install_manifest
-  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;PIXELMOOR_LAYOUT=${PIXELMOOR_LAYOUT_POINTS}")

@@ -117,12 +117,12 @@ start() {
     [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$prefix/lib/pixelmoor/pixelmoor")" ] ||
         fail "the launcher did not hand its process to the installed program"
     [ "$(readlink "/proc/$pid/cwd")" = "$(readlink -f "$run/bin")" ] || fail "the program does not run in the run folder's bin/"
-    xdotool mousemove --window "$win" 318 421 click 1
+    click_on start
     for _ in $(seq 30); do [ "$(pixel 100 100)" = "CBCBCB" ] && break; sleep 0.2; done
     [ "$(pixel 100 100)" = "CBCBCB" ] || fail "the editor's canvas did not appear"
 }
 typeName() {
-    xdotool mousemove --window "$win" 60 452 click 1
+    click_on name
     sleep 0.3
     xdotool type --delay 50 "$1"
     xdotool key Return
@@ -130,7 +130,7 @@ typeName() {
 }
 # The exit button; the exit code that the launcher's process ends with.
 quit() {
-    xdotool mousemove --window "$win" 378 445 click 1
+    click_on exit
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && fail "still running after the exit button"
     wait "$pid"
@@ -148,7 +148,7 @@ typeName inst
 xdotool mousemove --window "$win" 300 300 mousedown 1
 sleep 0.3
 xdotool mouseup 1
-xdotool mousemove --window "$win" 215 440 click 1   # save
+click_on save
 sleep 0.5
 [ -f "$run/images/inst.pik" ] || fail "no drawing saved in the run folder's images/"
 quit
@@ -178,7 +178,7 @@ same "$work/inst.kept" "$run/images/inst.pik"
 same "$work/mine.kept" "$run/extimgs/mine.pik"
 [ "$(pixel 300 300)" = "CBCBCB" ] || fail "the canvas is not empty at the start"
 typeName inst
-xdotool mousemove --window "$win" 257 440 click 1   # open
+click_on open
 sleep 0.5
 [ "$(pixel 300 300)" = "000000" ] || fail "the saved drawing did not open in the second run"
 quit

@@ -2,9 +2,22 @@
 # window and its pixels. Needs $work (a temporary folder) and a fail function.
 # shellcheck shell=bash
 
+# The centres of the program's regions (NAME_x, NAME_y), made by the build from
+# the program's screen layout.
+[ -r "${PIXELMOOR_LAYOUT:-}" ] || fail "PIXELMOOR_LAYOUT does not name the generated layout points"
+. "$PIXELMOOR_LAYOUT"
+
+# Moves to the centre of a region (start, name, new, save, open, export, import,
+# exit, tile16, tile32, tile48, tilemode, pointer, pen, palette) and clicks.
+click_on() {
+    local x="${1}_x" y="${1}_y"
+    xdotool mousemove --window "$win" "${!x}" "${!y}" click 1
+}
+
 # Starts Xvfb on a free display (800 x 600, so the window has scale 1) and
 # exports DISPLAY; sets $xvfb to its process.
 start_xvfb() {
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -30,4 +43,24 @@ wait_for_window() {
 pixel() {
     import -window "$win" "$work/shot.png" 2>/dev/null
     convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: 2>/dev/null | cut -c1-6
+}
+
+# Starts PROGRAM in $work/bin (standard error to $work/stderr), waits for its
+# window and clicks through the logo screen; sets $pid and $win.
+start_editor() {
+    (cd "$work/bin" && exec "$1") 2>"$work/stderr" &
+    pid=$!
+    wait_for_window
+    click_on start
+    for _ in $(seq 30); do [ "$(pixel 100 100)" = "CBCBCB" ] && break; sleep 0.2; done
+    [ "$(pixel 100 100)" = "CBCBCB" ] || fail "the editor's canvas did not appear"
+}
+
+# A click on the name field, the name typed, Enter.
+type_name() {
+    click_on name
+    sleep 0.3
+    xdotool type --delay 50 "$1"
+    xdotool key Return
+    sleep 0.3
 }

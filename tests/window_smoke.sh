@@ -27,12 +27,12 @@ wait_for_window
 [ "$(pixel 100 100)" != "CBCBCB" ] || fail "editor shown before the start button"
 
 # The start button lies at 280 < x < 357, 400 < y < 442 (scale 1 on this screen).
-xdotool mousemove --window "$win" 318 421 click 1
+click_on start
 for _ in $(seq 30); do [ "$(pixel 100 100)" = "CBCBCB" ] && break; sleep 0.2; done
 [ "$(pixel 100 100)" = "CBCBCB" ] || fail "the editor's canvas did not appear"
 
 # Name the drawing, paint a dab, save, start anew, open: the dab comes back.
-xdotool mousemove --window "$win" 60 452 click 1
+click_on name
 sleep 0.3
 xdotool type --delay 50 "smoke"
 xdotool key Return
@@ -43,18 +43,18 @@ xdotool mouseup 1
 xdotool mousemove --window "$win" 200 440
 sleep 0.3
 [ "$(pixel 300 300)" = "000000" ] || fail "the pen did not paint"
-xdotool mousemove --window "$win" 215 440 click 1   # save
+click_on save
 sleep 0.5
 [ -f "$work/images/smoke.pik" ] || fail "no drawing saved in images/"
-xdotool mousemove --window "$win" 170 440 click 1   # new
+click_on new
 sleep 0.5
 [ "$(pixel 300 300)" = "CBCBCB" ] || fail "new did not clear the canvas"
-xdotool mousemove --window "$win" 257 440 click 1   # open
+click_on open
 sleep 0.5
 [ "$(pixel 300 300)" = "000000" ] || fail "the reopened drawing did not come back"
 
 # The exit button: 358 < x < 398, 422 < y < 468.
-xdotool mousemove --window "$win" 378 445 click 1
+click_on exit
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "still running after the exit button"
 wait "$pid"

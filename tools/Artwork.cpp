@@ -4,6 +4,7 @@
 
 #include "EditorState.hpp"
 #include "Graphics.hpp"
+#include "ScreenLayout.hpp"
 #include "HeadlessDevice.hpp"
 #include "Panels.hpp"
 #include "RasterFile.hpp"
@@ -36,14 +37,17 @@ struct Area {
 // What the program draws or repaints itself on the editor screen; no panel may
 // cover it. The bands round the canvas are repainted in the background colour
 // after every stroke, so art there would be wiped.
+constexpr Area pixels(const Region& r) { return {r.left(), r.top(), r.right(), r.bottom()}; }
+
 constexpr Area kProgramAreas[] = {
-    {0, 0, 60, 40},       {0, 40, 40, 50},      // coordinate readout
-    {45, 45, 505, 405},                         // canvas
+    pixels(layout::kReadoutTop), pixels(layout::kReadoutBottom),  // coordinate readout
+    pixels(layout::kCanvas),
     {45, 34, 515, 44},    {20, 35, 44, 425},    // bands round the canvas
     {45, 406, 505, 416},  {506, 25, 516, 416},
-    {526, 18, 620, 174},                        // palette grid and its frame
-    {20, 445, 130, 460},                        // name field and status text
-    {540, 420, 570, 450}, {555, 435, 585, 465}, // colour swatches
+    // The palette grid and its frame, on the grid's bounds.
+    {layout::kPaletteGrid.x1, layout::kPaletteGrid.y1, layout::kPaletteGrid.x2, layout::kPaletteGrid.y2},
+    pixels(layout::kStatusArea),                                      // name field and status text
+    pixels(layout::kPrimarySwatch), pixels(layout::kSecondarySwatch), // colour swatches
     {503, 449, 516, 462},                       // the "#" glyph of the tile toggle
 };
 

@@ -3,11 +3,13 @@
 // rectangle the program hit-tests (its first to its last pixel inside the strict
 // bounds).
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "ArtStyle.hpp"
 #include "Artwork.hpp"
 #include "Graphics.hpp"
+#include "ScreenLayout.hpp"
 
 using namespace look;
 
@@ -17,34 +19,31 @@ struct Box {
     int left, top, right, bottom;  // corners included
 };
 
-// Hit regions as pixel rectangles (strict bounds a < x < b become a + 1 .. b - 1).
-constexpr Box kNew{155, 423, 193, 467};
-constexpr Box kSave{197, 423, 233, 467};
-constexpr Box kOpen{239, 423, 275, 467};
-constexpr Box kExport{297, 423, 335, 443};
-constexpr Box kImport{297, 446, 335, 467};
-constexpr Box kExit{359, 423, 397, 467};
-constexpr Box kNameField{20, 445, 130, 460};
+// The program's regions as the pixel rectangles the buttons are drawn on.
+constexpr Box pixels(const Region& r) { return {r.left(), r.top(), r.right(), r.bottom()}; }
 
-constexpr Box kTile16{426, 446, 444, 464};
-constexpr Box kTile32{451, 446, 469, 464};
-constexpr Box kTile48{476, 446, 494, 464};
-constexpr Box kTileToggle{501, 446, 519, 464};
+constexpr Box kNew = pixels(layout::kNewButton);
+constexpr Box kSave = pixels(layout::kSaveButton);
+constexpr Box kOpen = pixels(layout::kOpenButton);
+constexpr Box kExport = pixels(layout::kExportButton);
+constexpr Box kImport = pixels(layout::kImportButton);
+constexpr Box kExit = pixels(layout::kExitButton);
+constexpr Box kNameField = pixels(layout::kStatusArea);
 
-constexpr Box kPen{559, 192, 578, 211};
-constexpr Box kRoundBrush{581, 192, 600, 211};
-constexpr Box kSpray{559, 215, 578, 234};
-constexpr Box kFill{581, 215, 600, 234};
-constexpr Box kSelect{559, 238, 578, 257};
-constexpr Box kEraser{581, 238, 600, 257};
+constexpr Box kTile16 = pixels(layout::kTile16Button);
+constexpr Box kTile32 = pixels(layout::kTile32Button);
+constexpr Box kTile48 = pixels(layout::kTile48Button);
+constexpr Box kTileToggle = pixels(layout::kTileModeButton);
 
-constexpr int kSizeColumnLeft[5] = {521, 543, 565, 587, 609};
-constexpr int kSizeColumnRight[5] = {539, 561, 583, 605, 629};
-constexpr int kSizeRowTop[2] = {351, 375};
-constexpr int kSizeRowBottom[2] = {369, 393};
-constexpr int kSizes[2][5] = {{1, 2, 3, 4, 5}, {7, 10, 15, 20, 25}};
+constexpr Box kPen = pixels(layout::kPenButton);
+constexpr Box kRoundBrush = pixels(layout::kBrushButton);
+constexpr Box kSpray = pixels(layout::kSprayButton);
+constexpr Box kFill = pixels(layout::kFillButton);
+constexpr Box kSelect = pixels(layout::kPointerModeButton);
+constexpr Box kEraser = pixels(layout::kEraserButton);
 
-constexpr Box kSwatches{540, 420, 585, 465};
+constexpr Box kSwatches{layout::kPrimarySwatch.left(), layout::kPrimarySwatch.top(), layout::kSecondarySwatch.right(),
+                        layout::kSecondarySwatch.bottom()};
 
 int centreX(const Box& b) { return (b.left + b.right + 1) / 2; }
 
@@ -390,19 +389,19 @@ void drawRightPanel() {
 void drawSizePanel() {
     drawPlate(517, 331, 639, 399);
     smallTextCentred(575, 337, "Sizes", kHeading);
-    for (int row = 0; row < 2; ++row)
-        for (int col = 0; col < 5; ++col) {
-            const Box b{kSizeColumnLeft[col], kSizeRowTop[row], kSizeColumnRight[col], kSizeRowBottom[row]};
-            button(b);
-            const int size = kSizes[row][col];
-            const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
-            if (row == 0) {
-                SetFillStyle(kSolidFill, kButtonText);
-                Bar(cx - (size - 1) / 2, cy - (size - 1) / 2, cx + size / 2, cy + size / 2);
-            } else {
-                smallTextCentred(cx + 1, cy - 3, std::to_string(size), kButtonText);
-            }
+    // The first row shows the small sizes as squares, the second as numbers.
+    for (std::size_t i = 0; i < std::size(layout::kSizeButtons); ++i) {
+        const Box b = pixels(layout::kSizeButtons[i].region);
+        button(b);
+        const int size = layout::kSizeButtons[i].size;
+        const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+        if (i < 5) {
+            SetFillStyle(kSolidFill, kButtonText);
+            Bar(cx - (size - 1) / 2, cy - (size - 1) / 2, cx + size / 2, cy + size / 2);
+        } else {
+            smallTextCentred(cx + 1, cy - 3, std::to_string(size), kButtonText);
         }
+    }
 }
 
 void drawTileButtons() {

@@ -3,6 +3,7 @@
 #include "ArtStyle.hpp"
 #include "Artwork.hpp"
 #include "Graphics.hpp"
+#include "ScreenLayout.hpp"
 
 using namespace look;
 
@@ -60,18 +61,21 @@ void drawTitle() {
 }
 
 void drawStartButton() {
-    // The button fills the hit region 281..356 x 401..441; the ring round it is background.
+    // The button fills the hit region; the ring round it is background.
+    constexpr Region b = layout::kStartButton;
     SetFillStyle(kSolidFill, kBackground);
-    Bar(280, 400, 357, 442);
+    Bar(b.x1, b.y1, b.x2, b.y2);
     static constexpr int kFace[] = {bright(22), dark(22), dark(23)};
-    for (int y = 403; y <= 439; ++y)
-        for (int x = 283; x <= 354; ++x) PutPixel(x, y, ditherRamp(kFace, 3, (y - 403) / 36.0, x, y));
-    bevelFrame(281, 401, 356, 441, light(22), 16);
-    bevelFrame(282, 402, 355, 440, pastel(22), deep(23));
+    const int faceTop = b.top() + 2, faceBottom = b.bottom() - 2;
+    for (int y = faceTop; y <= faceBottom; ++y)
+        for (int x = b.left() + 2; x <= b.right() - 2; ++x)
+            PutPixel(x, y, ditherRamp(kFace, 3, (y - faceTop) / double(faceBottom - faceTop), x, y));
+    bevelFrame(b.left(), b.top(), b.right(), b.bottom(), light(22), 16);
+    bevelFrame(b.left() + 1, b.top() + 1, b.right() - 1, b.bottom() - 1, pastel(22), deep(23));
     SetTextStyle(kSmallFont, kHorizontal, 8);
     constexpr const char* kLabel = "Start";
     const int w = TextWidth(kLabel) - 2;
-    shadowedText(319 - w / 2, 414, kLabel, 31, kSmallFont, 8);
+    shadowedText(b.centreX() + 1 - w / 2, b.top() + 13, kLabel, 31, kSmallFont, 8);
 }
 
 void drawBorderTile() {

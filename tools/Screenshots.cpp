@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ScreenLayout.hpp"
 #include "HeadlessDevice.hpp"
 #include "Palette.hpp"
 #include "PngFile.hpp"
@@ -56,15 +57,15 @@ void paletteCell(Session& s, int index, unsigned button) {
     const int row = (index - 1) / 15, column = index - 15 * row;
     click(s, 525 + 6 * column, 24 + 9 * row, button);
 }
-void pen(Session& s) { click(s, 568, 201); }
-void brush(Session& s) { click(s, 590, 201); }
-void spray(Session& s) { click(s, 568, 224); }
-void fill(Session& s) { click(s, 590, 224); }
-void selectTool(Session& s) { click(s, 568, 247); }
+void click(Session& s, const Region& r, std::string keys = {}) { click(s, r.centreX(), r.centreY(), kLeft, std::move(keys)); }
+void pen(Session& s) { click(s, layout::kPenButton); }
+void brush(Session& s) { click(s, layout::kBrushButton); }
+void spray(Session& s) { click(s, layout::kSprayButton); }
+void fill(Session& s) { click(s, layout::kFillButton); }
+void selectTool(Session& s) { click(s, layout::kPointerModeButton); }
 void size(Session& s, int value) {
-    static const int kValues[] = {1, 2, 3, 4, 5, 7, 10, 15, 20, 25};
-    for (int i = 0; i < 10; ++i)
-        if (kValues[i] == value) click(s, 530 + 22 * (i % 5), i < 5 ? 360 : 384);
+    for (const auto& b : layout::kSizeButtons)
+        if (b.size == value) click(s, b.region);
 }
 
 // A stroke with the button held, through the points in steps of about two pixels.
@@ -93,9 +94,10 @@ void dab(Session& s, int x, int y, unsigned button = kLeft, int passes = 1) {
 void passLogo(Session& s, bool shot) {
     // The logo screen, the pointer on the start button.
     step(s, 200, 300, 0, 3);
-    step(s, 318, 424, 0, 3);
+    const Region& start = layout::kStartButton;
+    step(s, start.centreX(), start.centreY(), 0, 3);
     if (shot) shoot(s, "logo");
-    click(s, 318, 424);
+    click(s, start);
     step(s, 300, 300, 0, 2);
 }
 
@@ -152,8 +154,9 @@ void paintLandscape(Session& s) {
 }
 
 void end(Session& s) {
-    click(s, 378, 445);
-    step(s, 378, 445, 0, 2);
+    const Region& exit = layout::kExitButton;
+    click(s, exit);
+    step(s, exit.centreX(), exit.centreY(), 0, 2);
 }
 
 // The logo screen, the painting, saved, and a region selection, exported.
@@ -161,8 +164,8 @@ void firstSession(Session& s) {
     passLogo(s, true);
     paintLandscape(s);
     // Named and saved; the pointer over the canvas shows the tool's glyph.
-    click(s, 60, 452, kLeft, "moor\r");
-    click(s, 215, 440);
+    click(s, layout::kNameField, "moor\r");
+    click(s, layout::kSaveButton);
     step(s, 330, 200, 0, 3);
     shoot(s, "editor");
 
@@ -174,20 +177,18 @@ void firstSession(Session& s) {
     click(s, 340, 250);
     step(s, 341, 251, 0, 2);
     shoot(s, "selection");
-    click(s, 316, 430);
+    click(s, layout::kExportButton);
 
     end(s);
 }
 
 // The same painting under the tile grid: the grid switch, then a tile size.
-// (A reopened drawing would not do: its sprays replay within one clock
-// reading and so fall on the same pixels.)
 void secondSession(Session& s) {
     passLogo(s, false);
     paintLandscape(s);
-    click(s, 510, 455);
-    click(s, 460, 455);
-    step(s, 485, 455, 0, 3);
+    click(s, layout::kTileModeButton);
+    click(s, layout::kTile32Button);
+    step(s, layout::kTile48Button.centreX(), layout::kTile48Button.centreY(), 0, 3);
     shoot(s, "tiles");
     end(s);
 }

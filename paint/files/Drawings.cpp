@@ -2,7 +2,7 @@
 
 #include "CanvasFrame.hpp"
 #include "Directories.hpp"
-#include "DrawingRules.hpp"
+#include "ToolTable.hpp"
 #include "EditorState.hpp"
 
 std::string keptDirectory;
@@ -47,12 +47,5 @@ void openDrawing() {
 }
 
 void replayStroke(const StrokeRecord& r) {
-    switch (r.tool) {
-        case 1: squareBrush(r.x, r.y, r.brushSize, r.paintColor); break;
-        case 2: sprayBurst(r.x, r.y, r.brushSize, {r.paintColor}); break;
-        case 3: boundaryFill(r.x, r.y, r.paintColor, r.otherColor); break;
-        case 4: squareBrush(r.x, r.y, r.brushSize, 29); break;
-        case 5: roundBrush(r.x, r.y, r.brushSize, r.paintColor); break;
-        default: break;
-    }
+    if (const ToolInfo* tool = toolOf(r.tool)) tool->replay(r.x, r.y, r.brushSize, r.paintColor, r.otherColor);
 }

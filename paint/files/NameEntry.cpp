@@ -25,7 +25,9 @@ void enterFileName() {
     nameEntry.width = 7;
     nameEntry.extension = "pik";
     nameEntry.endKey = kEnter;
+    device().setTextEntry(true);
     readNameKeys();
+    device().setTextEntry(false);
     nameEntry.lastKey = '0';
     SetTextStyle(kDefaultFont, kHorizontal, 1);
 }
@@ -36,7 +38,7 @@ void readNameKeys() {
     n.cursorX = n.startX;
     n.cursorY = n.startY;
     while (n.lastKey != n.endKey) {
-        if (device().quitRequested()) break;
+        if (endRequested()) break;
         if (!KeyPressed()) continue;
         const unsigned char key = ReadKey();
         n.lastKey = key;
@@ -68,4 +70,19 @@ void readNameKeys() {
 void buildFileName() {
     const std::string base = nameEntry.filled > 0 ? std::string(nameEntry.slots, std::size_t(nameEntry.filled)) : "unnamed";
     editor.fileName = base + "." + nameEntry.extension;
+}
+
+void showFileName() {
+    restoreStatusArea();
+    SetTextStyle(kSmallFont, kHorizontal, 4);
+    SetColor(73);
+    const std::string& name = editor.fileName;
+    const std::size_t dot = name.rfind('.');
+    const std::string base = name.substr(0, dot);
+    // In the echo's cells, 8 pixels apart from the entry's start.
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const char text[1] = {base[i]};
+        OutTextXY(nameEntry.startX + 8 * int(i + 1), nameEntry.startY, std::string_view(text, 1));
+    }
+    SetTextStyle(kDefaultFont, kHorizontal, 1);
 }

@@ -22,5 +22,8 @@ void enterFileName();
 void readNameKeys();
 // fileName from the slots and the extension; "unnamed" when nothing was typed.
 void buildFileName();
+// The current file name without its extension in the name field, drawn as the
+// entry echoes it, so the name that the file buttons use is always on screen.
+void showFileName();
 // Letters, digits, '-' and '_': the characters a typed name may hold.
 bool isNameCharacter(unsigned char c);

@@ -7,6 +7,7 @@
 #include "Drawings.hpp"
 #include "EditorState.hpp"
 #include "Graphics.hpp"
+#include "NameEntry.hpp"
 #include "RasterFile.hpp"
 #include "Runtime.hpp"
 
@@ -93,6 +94,8 @@ void exportTiles() {
             editor.regionY2 = std::int16_t(45 + size * (r + 1));
             exportRegion();
         }
+    // The file buttons now act on the last tile's name: show it.
+    showFileName();
 }
 
 void importImage() {

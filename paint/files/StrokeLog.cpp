@@ -1,10 +1,115 @@
 #include "StrokeLog.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "Directories.hpp"
+#include "Runtime.hpp"
+
 TextFile strokeLog;
+std::string keptLogName;
 
 namespace {
 TextFile compacted;
+bool pending = false;
+
+constexpr const char* kLogName = "savebuf.buf";
+constexpr const char* kDrawingsFolder = "../images";
+constexpr const char* kRecoveredName = "recover.pik";
+
+// One record of a leftover log, read as a save reads the log; false on a bad field.
+bool scanStroke(TextScanner& in, StrokeRecord& r) {
+    std::int16_t* fields[] = {&r.tool, &r.paintColor, &r.x, &r.y, &r.brushSize, &r.otherColor};
+    for (std::int16_t* f : fields) {
+        std::int64_t v = 0;
+        if (scanNumber(in, -32768, 32767, v) != 0) return false;
+        *f = std::int16_t(v);
+    }
+    return skipLine(in, LineEnd::CR) == 0;
 }
+
+int putStroke(TextWriter& out, const StrokeRecord& r) {
+    const std::int16_t fields[] = {r.tool, r.paintColor, r.x, r.y, r.brushSize, r.otherColor};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) writeChar(out, ' ');
+        writeInt(out, fields[i]);
+    }
+    return writeLineEnd(out);
+}
+
+// The leftover log compacted into the drawings folder; false, with the old
+// drawing of that name untouched, if anything fails.
+bool compactIntoDrawings(TextScanner& in) {
+    const std::string kept = GetDir();
+    TextWriter out;
+    int e = tryChDir(kDrawingsFolder);
+    if (e == 0) e = createText(out, kRecoveredName, WriteMode::ReplaceSafely);
+    ChDir(kept);
+    if (e != 0) return false;
+    int error = 0;
+    StrokeRecord previous;
+    bool first = true;
+    while (!scannerAtEnd(in, error)) {
+        StrokeRecord next;
+        if (!scanStroke(in, next)) {
+            abandonText(out);
+            return false;
+        }
+        if (!first && next == previous) continue;
+        if (putStroke(out, next) != 0) {
+            abandonText(out);
+            return false;
+        }
+        previous = next;
+        first = false;
+    }
+    if (error != 0) {
+        abandonText(out);
+        return false;
+    }
+    return closeText(out) == 0;
+}
+
+// Renames the leftover log to the first free "savebufN.buf", never over a file.
+bool keepLeftover() {
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "savebuf%d.buf", n);
+        if (::link(kLogName, name) == 0) {
+            keptLogName = name;
+            return ::unlink(kLogName) == 0 || errno == ENOENT;
+        }
+        if (errno != EEXIST) break;
+    }
+    // Without a hard link (some file systems): a rename to a name that is free now.
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "savebuf%d.buf", n);
+        if (::access(name, F_OK) == 0) continue;
+        if (std::rename(kLogName, name) != 0) return false;
+        keptLogName = name;
+        return true;
+    }
+    return false;
+}
+
+LeftoverLog recoverLeftover() {
+    TextScanner in;
+    if (openScanner(in, kLogName) != 0) return LeftoverLog::None;
+    int error = 0;
+    if (skipBlanksToEnd(in, error) && error == 0) {
+        closeScanner(in);
+        return LeftoverLog::None;
+    }
+    const bool recovered = error == 0 && compactIntoDrawings(in);
+    closeScanner(in);
+    if (recovered) return LeftoverLog::Recovered;
+    if (!keepLeftover()) runError(kAccessDenied, "keep savebuf.buf");
+    return LeftoverLog::Kept;
+}
+
+}  // namespace
 
 void writeStroke(TextFile& f, const StrokeRecord& r) {
     WriteInt(f, r.tool);
@@ -33,19 +138,36 @@ StrokeRecord readStroke(TextFile& f) {
     return r;
 }
 
-void openStrokeLog() {
-    Assign(strokeLog, "savebuf.buf");
+LeftoverLog openStrokeLog() {
+    keptLogName.clear();
+    const LeftoverLog leftover = recoverLeftover();
+    Assign(strokeLog, kLogName);
     Rewrite(strokeLog);
+    pending = false;
+    return leftover;
 }
 
-void appendStroke(const StrokeRecord& r) { writeStroke(strokeLog, r); }
+void appendStroke(const StrokeRecord& r) {
+    writeStroke(strokeLog, r);
+    pending = true;
+}
+
+bool strokesPending() { return pending; }
+
+void flushStrokeLog() {
+    if (!pending || strokeLog.mode != TextFile::Mode::Output) return;
+    pending = false;
+    if (int e = flushText(strokeLog.out)) runError(ioErrorCode(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+}
 
 void clearStrokeLog() {
+    pending = false;
     Close(strokeLog);
     Rewrite(strokeLog);
 }
 
 void compactStrokeLog() {
+    pending = false;
     Close(strokeLog);
     Assign(compacted, "tempf.buf");
     Rewrite(compacted);

@@ -17,8 +17,23 @@ struct StrokeRecord {
 
 extern TextFile strokeLog;
 
-void openStrokeLog();
+// What start-up did with a log left by an earlier run that did not end with the
+// exit button.
+enum class LeftoverLog {
+    None,       // no log, or one without records: it is emptied
+    Recovered,  // compacted into the drawings folder as "recover.pik"
+    Kept        // could not be compacted there: renamed to keptLogName
+};
+extern std::string keptLogName;
+
+// Start-up: recovers a leftover log, then creates the log empty and opens it.
+LeftoverLog openStrokeLog();
 void appendStroke(const StrokeRecord& r);
+// Hands buffered records to the file (no sync), so that a kill loses nothing
+// written before; an error ends the program with the run-time report.
+void flushStrokeLog();
+// Records appended since the last flush.
+bool strokesPending();
 void clearStrokeLog();
 // Writes "tempf.buf": the log with each run of identical records reduced to one.
 void compactStrokeLog();

@@ -38,4 +38,10 @@ struct Device {
     // A file of the user's was written or the stroke log was flushed. A device
     // that keeps the files in storage of its own (the browser's) copies them now.
     virtual void filesChanged() {}
+    // Whether openDisplay could succeed, asked without opening a window (the
+    // start-up check for a second copy in the same folder needs it first).
+    virtual bool displayPresent() { return true; }
+    // The name entry starts (on) or ends (off): keys typed before it starts are
+    // dropped, and so are clicks pressed and released while it runs.
+    virtual void setTextEntry(bool) {}
 };

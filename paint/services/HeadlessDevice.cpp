@@ -1,5 +1,6 @@
 #include "HeadlessDevice.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Palette.hpp"
@@ -26,7 +27,14 @@ bool HeadlessDevice::mousePresent() { return mouseAvailable; }
 
 MouseReading HeadlessDevice::readMouse() {
     beginStep(*this);
-    return last;
+    const MouseReading reading = last;
+    if (!script.empty() && script.front().passes <= 0) {
+        // A step of no passes is one reading and no more.
+        script.pop_front();
+        staleKeys = keys.size();
+        beginStep(*this);
+    }
+    return reading;
 }
 
 bool HeadlessDevice::keyWaiting() {
@@ -42,6 +50,7 @@ int HeadlessDevice::readKey() {
     }
     const int k = keys.front();
     keys.pop_front();
+    if (staleKeys > 0) --staleKeys;
     return k;
 }
 
@@ -51,6 +60,7 @@ void HeadlessDevice::wait(const Framebuffer& screen, unsigned ms) {
     passReading = last;
     if (!script.empty() && --script.front().passes <= 0) {
         script.pop_front();
+        staleKeys = keys.size();
         beginStep(*this);
     }
     if (script.empty() && quitWhenScriptEnds) quit = true;
@@ -60,6 +70,13 @@ void HeadlessDevice::wait(const Framebuffer& screen, unsigned ms) {
 bool HeadlessDevice::quitRequested() { return quit; }
 
 std::uint64_t HeadlessDevice::clockMillis() { return clock; }
+
+void HeadlessDevice::setTextEntry(bool on) {
+    textEntry = on;
+    if (!on) return;
+    keys.erase(keys.begin(), keys.begin() + std::ptrdiff_t(std::min(staleKeys, keys.size())));
+    staleKeys = 0;
+}
 
 void then(HeadlessDevice& d, int x, int y, unsigned buttons, int passes, std::string keys) {
     d.script.push_back(PointerStep{x, y, buttons, passes, std::move(keys)});

@@ -15,7 +15,7 @@ struct PointerStep {
     int x = 0;
     int y = 0;
     unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
-    int passes = 1;        // waits this reading lasts
+    int passes = 1;        // waits this reading lasts; 0: a single reading
     std::string keys;      // key bytes queued when the step begins
 };
 
@@ -28,6 +28,8 @@ struct HeadlessDevice final : Device {
     bool quitWhenScriptEnds = true;
     std::deque<PointerStep> script;
     std::deque<int> keys;
+    std::size_t staleKeys = 0;        // keys at the front queued by earlier steps
+    bool textEntry = false;
     std::uint64_t clock = 1'000'000;  // fake wall clock, milliseconds
     std::uint64_t waits = 0;          // waits so far
     int filesChanges = 0;             // calls of filesChanged so far
@@ -48,6 +50,10 @@ struct HeadlessDevice final : Device {
     bool quitRequested() override;
     std::uint64_t clockMillis() override;
     void filesChanged() override { ++filesChanges; }
+    bool displayPresent() override { return displayAvailable; }
+    // The entry drops keys queued by earlier steps; a step's own keys count as
+    // typed after its click.
+    void setTextEntry(bool on) override;
 };
 
 // Appends a step to the script.

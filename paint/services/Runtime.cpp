@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "StopSignals.hpp"
+
 namespace {
 Device* activeDevice = nullptr;
 
@@ -12,6 +14,8 @@ Device* activeDevice = nullptr;
 void installDevice(Device& d) { activeDevice = &d; }
 
 Device& device() { return *activeDevice; }
+
+bool endRequested() { return stopSignalReceived() != 0 || activeDevice->quitRequested(); }
 
 void runError(int code, const std::string& place) {
     std::fprintf(stderr, "Runtime error %d at %s.\n", code, place.c_str());

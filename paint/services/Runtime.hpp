@@ -14,6 +14,8 @@ struct ProgramEnd {
 
 void installDevice(Device& device);
 Device& device();
+// The window was closed or a stop signal came: the program should end now.
+bool endRequested();
 
 // Prints "Runtime error N at PLACE." on standard error and ends the program with exit code N.
 [[noreturn]] void runError(int code, const std::string& place);

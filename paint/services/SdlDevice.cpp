@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "Palette.hpp"
+#include "StopSignals.hpp"
 
 int scanCodeForKey(SDL_Keycode key) {
     switch (key) {
@@ -97,21 +98,25 @@ std::int64_t nextTickAfter(std::int64_t now, std::int64_t origin, std::int64_t p
     return origin + ((now - origin) / period + 1) * period;
 }
 
-namespace {
+void latchPress(ClickLatch& latch, unsigned bits) { latch.pressed |= bits; }
 
-volatile std::sig_atomic_t stopSignalled = 0;
-
-void onStopSignal(int) { stopSignalled = 1; }
-
-void installStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    // Reset to the default: a second Ctrl+C ends a program that no longer looks at the flag.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+unsigned latchedReading(ClickLatch& latch, unsigned held) {
+    const unsigned quick = latch.pressed & ~held;
+    const unsigned heldBack = quick & latch.lastPassDown;
+    const unsigned reading = held | (latch.pressed & ~heldBack);
+    latch.shownDown |= reading;
+    return reading;
 }
+
+void endPass(ClickLatch& latch) {
+    latch.pressed &= ~latch.shownDown;
+    latch.lastPassDown = latch.shownDown;
+    latch.shownDown = 0;
+}
+
+void dropPresses(ClickLatch& latch) { latch.pressed = 0; }
+
+namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kTickNanos = 1'000'000'000 / 60;
@@ -122,23 +127,23 @@ std::int64_t nanosOf(Clock::time_point t) {
 
 struct SdlDevice final : Device {
     SdlDevice() : clockOrigin(nanosOf(Clock::now())) {
-        installStopHandlers();
+        installStopSignals();
         // Standard palette: index 34 shows as 8000FF.
         for (int i = 0; i < 256; ++i) {
             const Rgb c = displayColor(static_cast<std::uint8_t>(i));
             argbOfIndex[i] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
         }
     }
-    ~SdlDevice() override { closeDisplay(); }
-
     bool openDisplay() override;
+    bool displayPresent() override;
+    void setTextEntry(bool on) override;
     void closeDisplay() override;
     bool mousePresent() override { return true; }
     MouseReading readMouse() override;
     bool keyWaiting() override;
     int readKey() override;
     void wait(const Framebuffer& screen, unsigned ms) override;
-    bool quitRequested() override { return windowClosed || stopSignalled != 0; }
+    bool quitRequested() override { return windowClosed || stopSignalReceived() != 0; }
     std::uint64_t clockMillis() override {
         return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                               std::chrono::system_clock::now().time_since_epoch())
@@ -165,7 +170,8 @@ private:
     bool shownValid = false;
     bool needsRepaint = false;
     bool windowClosed = false;
-    unsigned latchedButtons = 0;
+    bool textEntry = false;
+    ClickLatch clicks;
     std::array<std::uint32_t, 256> argbOfIndex{};
     std::int64_t clockOrigin;
 
@@ -176,6 +182,30 @@ private:
     int keyCount = 0;
 };
 
+namespace {
+bool showsNothing(const char* driver) {
+    // Without a display SDL falls back to drivers that show nothing.
+    const std::string_view name = driver != nullptr ? driver : "";
+    return name.empty() || name == "offscreen" || name == "dummy" || name == "evdev";
+}
+}  // namespace
+
+bool SdlDevice::displayPresent() {
+    if (window != nullptr) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool present = !showsNothing(SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!sdlStarted) SDL_Quit();
+    return present;
+}
+
+void SdlDevice::setTextEntry(bool on) {
+    drainEvents();
+    textEntry = on;
+    keyHead = keyCount = 0;
+    if (!on) dropPresses(clicks);
+}
+
 bool SdlDevice::openDisplay() {
     if (window != nullptr) return true;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -184,10 +214,7 @@ bool SdlDevice::openDisplay() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     sdlStarted = true;
-    // Without a display SDL falls back to drivers that show nothing.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string_view name = driver != nullptr ? driver : "";
-    if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+    if (showsNothing(SDL_GetCurrentVideoDriver())) {
         closeDisplay();
         return false;
     }
@@ -210,7 +237,7 @@ bool SdlDevice::openDisplay() {
     shown = std::make_unique<Framebuffer>();
     shownValid = false;
     windowClosed = false;
-    latchedButtons = 0;
+    clicks = ClickLatch{};
     keyHead = keyCount = 0;
     // Black until the program shows its first frame.
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -241,6 +268,8 @@ void SdlDevice::closeDisplay() {
 }
 
 void SdlDevice::pushKeyBytes(const std::uint8_t* bytes, int count) {
+    // Keys typed while no name entry runs would become the next name.
+    if (!textEntry) return;
     if (keyCount + count > kKeyRingSize) return;  // full: the key is lost
     for (int i = 0; i < count; ++i) {
         keyRing[(keyHead + keyCount) % kKeyRingSize] = bytes[i];
@@ -286,7 +315,7 @@ void SdlDevice::handleEvent(const SDL_Event& event) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-        latchedButtons |= buttonBit(event.button.button);
+        latchPress(clicks, buttonBit(event.button.button));
         break;
     case SDL_RENDER_TARGETS_RESET:
         needsRepaint = true;
@@ -348,6 +377,8 @@ void SdlDevice::wait(const Framebuffer& screen, unsigned ms) {
     const std::int64_t start = nanosOf(Clock::now());
     const std::int64_t deadline =
         std::max(nextTickAfter(start, clockOrigin, kTickNanos), start + std::int64_t{ms} * 1'000'000);
+    // Presses handled from here on belong to the next pass.
+    endPass(clicks);
     if (window != nullptr) {
         drainEvents();
         // Presenting an unchanged screen would cost most of the idle time.
@@ -369,8 +400,7 @@ MouseReading SdlDevice::readMouse() {
     SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
     reading.x = std::clamp(static_cast<int>(std::floor(lx)), 0, kScreenWidth - 1);
     reading.y = std::clamp(static_cast<int>(std::floor(ly)), 0, kScreenHeight - 1);
-    reading.buttons = buttonsFromMask(mask) | latchedButtons;
-    latchedButtons = 0;
+    reading.buttons = latchedReading(clicks, buttonsFromMask(mask));
     return reading;
 }
 
@@ -394,6 +424,6 @@ int SdlDevice::readKey() {
 }  // namespace
 
 Device& sdlDevice() {
-    static SdlDevice device;
+    static SdlDevice& device = *new SdlDevice;
     return device;
 }

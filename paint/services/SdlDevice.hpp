@@ -8,6 +8,7 @@
 #include "Device.hpp"
 
 // The one window device of the process; signal handlers are installed on first use.
+// It is never destroyed: a teardown at exit could call SDL on a display that is gone.
 Device& sdlDevice();
 
 // Classic PC scan code of a key that has no character, 0 for any other key.
@@ -34,3 +35,21 @@ int windowScale(int usableWidth, int usableHeight);
 
 // First tick of a clock that ticks every `period` from `origin` which is after `now`.
 std::int64_t nextTickAfter(std::int64_t now, std::int64_t origin, std::int64_t period);
+
+// Quick clicks. A press seen by the window between two passes is reported down by
+// every reading of the next pass, even when the button is up again by then; it is
+// forgotten once per pass, in the wait. A quick click right after a pass that saw
+// that button down is held back one pass, so that the pass between shows the
+// button up and two clicks count as two presses.
+struct ClickLatch {
+    unsigned pressed = 0;       // presses not yet reported
+    unsigned shownDown = 0;     // buttons reported down in the current pass
+    unsigned lastPassDown = 0;  // buttons reported down in the pass before
+};
+void latchPress(ClickLatch& latch, unsigned bits);
+// The buttons a reading reports, given those held now.
+unsigned latchedReading(ClickLatch& latch, unsigned held);
+// The wait between two passes.
+void endPass(ClickLatch& latch);
+// Forgets the presses not yet reported (clicks made while the name entry ran).
+void dropPresses(ClickLatch& latch);

@@ -17,7 +17,11 @@ std::uint64_t next() {
 
 void Delay(unsigned ms) { device().wait(screen(), ms); }
 
-void Randomize() { state = device().clockMillis() / 10; }
+void Randomize() {
+    // The clock alone would repeat the seed for every burst replayed within one reading.
+    static std::uint64_t seeds = 0;
+    state = device().clockMillis() / 10 + 0xD1B54A32D192ED03ull * ++seeds;
+}
 
 void setRandomSeed(std::uint64_t seed) { state = seed; }
 

@@ -4,6 +4,7 @@
 
 #include "Graphics.hpp"
 #include "PointerSprite.hpp"
+#include "ToolTable.hpp"
 
 namespace {
 
@@ -54,9 +55,11 @@ void drawHandGlyph(int ox, int oy) {
 void drawPenGlyph(int ox, int oy) {
     const int s = glyph.size;
     SetColor(glyph.color);
-    if (glyph.tool == 1) {
+    const ToolInfo* tool = toolOf(glyph.tool);
+    const PenOutline outline = tool ? tool->penOutline : PenOutline::None;
+    if (outline == PenOutline::Square) {
         Rectangle(ox, oy, ox + s, oy + s);
-    } else if (glyph.tool == 5) {
+    } else if (outline == PenOutline::Disc) {
         if (s == 25)
             Circle(ox + 12, oy + 13, 11);
         else if (s > 1)

@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "ScreenLayout.hpp"
+
+// The pointer glyphs; their names, hot spots and drawers are in one table
+// (PointerSprite.cpp).
+enum class Cursor : std::uint8_t { Hand, Pen, Eraser, Spray, Fill, Pointer };
+
 struct PointerState {
     std::int16_t x = 0;
     std::int16_t y = 0;
@@ -26,7 +32,7 @@ struct EditorState {
     std::string fileName = "unnamed.PIK";
     std::string tileRowText = "0";
     std::string tileColumnText = "0";
-    std::string cursorName = "hand";
+    Cursor cursorName = Cursor::Hand;
     std::uint8_t hotspotX = 7, hotspotY = 0;
     bool spriteSaved = false;
     std::int16_t lastX = 0, lastY = 0;
@@ -37,4 +43,4 @@ extern PointerState pointer;
 extern EditorState editor;
 
 // The canvas band where painting and region clicks act (strict bounds).
-inline bool inCanvasBand(int x, int y) { return 50 < x && x < 500 && 50 < y && y < 400; }
+inline bool inCanvasBand(int x, int y) { return layout::kCanvasBand.contains(x, y); }

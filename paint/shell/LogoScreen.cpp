@@ -6,10 +6,11 @@
 #include "PointerSprite.hpp"
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
+#include "ScreenLayout.hpp"
 #include "Timing.hpp"
 
 void showLogoScreen() {
-    editor.cursorName = "hand";
+    editor.cursorName = Cursor::Hand;
     setPointerLimits(10, 10, 614, 458);
     allocateSpriteBuffer();
     Randomize();
@@ -28,8 +29,8 @@ void showLogoScreen() {
         saveUnderPointer(pointer.x, pointer.y);
         drawCursor(500);
         restoreUnderPointer(pointer.x, pointer.y);
-        if (280 < pointer.x && pointer.x < 357 && 400 < pointer.y && pointer.y < 442 && pointer.leftButton) break;
-        if (device().quitRequested()) break;
+        if (layout::kStartButton.contains(pointer.x, pointer.y) && pointer.leftButton) break;
+        if (endRequested()) break;
     }
     ClearDevice();
 }

@@ -11,18 +11,23 @@
 #include "Panels.hpp"
 #include "PointerSprite.hpp"
 #include "Runtime.hpp"
+#include "ScreenLayout.hpp"
 #include "Selection.hpp"
+#include "StopSignals.hpp"
 #include "StrokeLog.hpp"
+
+using namespace layout;
 
 namespace {
 
-bool inside(int x1, int x2, int y1, int y2) {
-    return x1 < pointer.x && pointer.x < x2 && y1 < pointer.y && pointer.y < y2;
-}
+std::uint64_t lastLogFlush = 0;
+bool stopped = false;  // closed window or stop signal
+
+bool inside(const Region& r) { return r.contains(pointer.x, pointer.y); }
 
 // A latched region: acts on a left press while the latch is off, and sets it.
-bool latchedPress(int x1, int x2, int y1, int y2) {
-    if (!inside(x1, x2, y1, y2) || !pointer.leftButton || editor.pressLatch) return false;
+bool latchedPress(const Region& r) {
+    if (!inside(r) || !pointer.leftButton || editor.pressLatch) return false;
     editor.pressLatch = true;
     return true;
 }
@@ -40,6 +45,16 @@ void drawTileIndicator() {
 void liftSprite() {
     editor.spriteSaved = false;
     restoreUnderPointer(editor.lastX, editor.lastY);
+}
+
+// The log reaches the file at the end of every press and at least once a second
+// while a button is held, so a kill loses at most the last second of painting.
+void keepLogCurrent() {
+    if (!strokesPending()) return;
+    const std::uint64_t now = device().clockMillis();
+    if ((pointer.leftButton || pointer.rightButton) && now - lastLogFlush < 1000) return;
+    flushStrokeLog();
+    lastLogFlush = now;
 }
 
 // Grid colour of the tile-size buttons: its own colour in tile mode, else
@@ -73,46 +88,58 @@ void newDrawingSequence() {
     drawSidePanel();
     resetRegion();
     drawTilePanel();
+    showFileName();
 }
 
 void editorPass() {
     pollPointer();
     drawTileIndicator();
     if (!editor.pointerMode) {
+        // Every action below acts on a press; a glyph resting on the screen goes
+        // first, so nothing draws under it or reads its pixels.
+        if (editor.spriteSaved && (pointer.leftButton || pointer.rightButton)) liftSprite();
         selectToolAndSize();
         pickColor();
         if (inCanvasBand(pointer.x, pointer.y) && (pointer.leftButton || pointer.rightButton) && !editor.pressLatch) {
             liftSprite();
             paintAtPointer();
         }
-        if (inside(20, 130, 445, 460) && pointer.leftButton) {
+        if (inside(kNameField) && pointer.leftButton) {
             liftSprite();
             enterFileName();
         }
-        if (latchedPress(196, 234, 422, 468)) {
+        if (latchedPress(kSaveButton)) {
             compactStrokeLog();
             saveDrawing();
             device().filesChanged();
         }
-        if (latchedPress(296, 336, 422, 444)) {
-            if (editor.tileMode)
+        if (latchedPress(kExportButton)) {
+            flushStrokeLog();
+            if (editor.tileMode) {
                 exportTiles();
-            else
+            } else {
                 exportRegion();
+            }
             device().filesChanged();
         }
-        if (latchedPress(296, 336, 445, 468)) importImage();
-        if (latchedPress(238, 276, 422, 468)) openDrawing();
-        if (latchedPress(154, 194, 422, 468)) {
+        if (latchedPress(kImportButton)) {
+            flushStrokeLog();
+            importImage();
+        }
+        if (latchedPress(kOpenButton)) {
+            flushStrokeLog();
+            openDrawing();
+        }
+        if (latchedPress(kNewButton)) {
             newDrawingSequence();
             device().filesChanged();  // the emptied log
         }
-        if (latchedPress(500, 520, 445, 465)) editor.tileMode = !editor.tileMode;
-        if (latchedPress(425, 445, 445, 465)) drawTileGrid(16, tileGridColor());
-        if (latchedPress(450, 470, 445, 465)) drawTileGrid(32, tileGridColor());
-        if (latchedPress(475, 495, 445, 465)) drawTileGrid(48, tileGridColor());
+        if (latchedPress(kTileModeButton)) editor.tileMode = !editor.tileMode;
+        if (latchedPress(kTile16Button)) drawTileGrid(16, tileGridColor());
+        if (latchedPress(kTile32Button)) drawTileGrid(32, tileGridColor());
+        if (latchedPress(kTile48Button)) drawTileGrid(48, tileGridColor());
     }
-    if (latchedPress(558, 579, 237, 258)) editor.pointerMode = true;
+    if (latchedPress(kPointerModeButton)) editor.pointerMode = true;
     if (editor.pointerMode) {
         pollPointer();
         if (inCanvasBand(pointer.x, pointer.y) && pointer.leftButton && !editor.pressLatch) {
@@ -127,14 +154,20 @@ void editorPass() {
             editor.secondCornerSet = false;
         }
     }
-    if (inside(358, 398, 422, 468) && pointer.leftButton) editor.quitRequested = true;
-    if (device().quitRequested()) editor.quitRequested = true;
+    if (inside(kExitButton) && pointer.leftButton) editor.quitRequested = true;
+    // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
+    if (endRequested()) stopped = true;
+    keepLogCurrent();
     updateSprite();
 }
 
 void editorLoop() {
-    while (!editor.quitRequested) editorPass();
+    lastLogFlush = device().clockMillis();
+    stopped = endRequested();
+    while (!editor.quitRequested && !stopped) editorPass();
 }
+
+bool stopRequested() { return stopped; }
 
 void exitSequence() {
     setPointerLimits(0, 0, 639, 479);
@@ -143,4 +176,18 @@ void exitSequence() {
     ClearDevice();
     CloseGraph();
     removeStrokeLog();
+}
+
+int endKeepingLog() {
+    setPointerLimits(0, 0, 639, 479);
+    releaseSpriteBuffer();
+    releaseFrameStrips();
+    if (graphicsReady()) {
+        ClearDevice();
+        CloseGraph();
+    }
+    // Flushed and kept: the next start-up recovers it.
+    if (strokeLog.mode != TextFile::Mode::Closed) Close(strokeLog);
+    const int signo = stopSignalReceived();
+    return signo != 0 ? 128 + signo : 0;
 }

@@ -8,9 +8,14 @@ void pollPointer();
 void resetRegion();
 // One pass of the editor loop.
 void editorPass();
-// Runs passes until the exit button (or a closed window) ends the loop.
+// Runs passes until the exit button, a closed window or a stop signal ends the loop.
 void editorLoop();
+// The loop ended because the window was closed or a stop signal came.
+bool stopRequested();
 // The new button: empty log, fresh screen, whole-canvas region.
 void newDrawingSequence();
-// After the loop: back to the text screen, the stroke log erased, exit code 0.
+// After the exit button: back to the text screen, the stroke log erased, exit code 0.
 void exitSequence();
+// After any other end (closed window, stop signal): the same, but the stroke log
+// is closed and kept for the next start-up. Returns 0, or 128 + the signal number.
+int endKeepingLog();

@@ -5,6 +5,7 @@
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "ResourceImages.hpp"
+#include "ScreenLayout.hpp"
 
 void drawMenus() {
     SetFillStyle(kSolidFill, 19);
@@ -17,8 +18,10 @@ void drawSidePanel() {
     drawRasterFile("menu2.PIK", 525, 0, 36);
     SetColor(26);
     SetFillStyle(kSolidFill, 19);
-    Bar(526, 18, 620, 174);
-    Rectangle(526, 18, 620, 174);
+    // The frame lies on the grid's strict bounds.
+    const Region& grid = layout::kPaletteGrid;
+    Bar(grid.x1, grid.y1, grid.x2, grid.y2);
+    Rectangle(grid.x1, grid.y1, grid.x2, grid.y2);
     for (int row = 0; row <= 16; ++row)
         for (int column = 1; column <= 15; ++column) {
             SetFillStyle(kSolidFill, 15 * row + column);

@@ -4,6 +4,9 @@
 #include "Graphics.hpp"
 #include "Runtime.hpp"
 #include "Timing.hpp"
+#include "ToolTable.hpp"
+
+#include <iterator>
 
 void* spriteBuffer = nullptr;
 GlyphSnapshot glyph;
@@ -18,42 +21,62 @@ void releaseSpriteBuffer() {
     spriteBuffer = nullptr;
 }
 
+namespace {
+
+struct CursorInfo {
+    const char* name;
+    bool brushHotspot;  // half the brush size, halves rounded up, in both directions
+    std::uint8_t hotspotX, hotspotY;
+    void (*draw)(int ox, int oy);
+};
+
+// In the order of the Cursor values.
+constexpr CursorInfo kCursors[] = {
+    {"hand", false, 7, 0, drawHandGlyph},      {"pen", true, 0, 0, drawPenGlyph},
+    {"eraser", true, 0, 0, drawEraserGlyph},   {"spray", false, 0, 10, drawSprayGlyph},
+    {"fill", false, 2, 13, drawFillGlyph},     {"pointer", false, 5, 5, drawPointerGlyph},
+};
+
+const CursorInfo* infoOf(Cursor c) {
+    const auto i = std::size_t(c);
+    return i < std::size(kCursors) ? &kCursors[i] : nullptr;
+}
+
+}  // namespace
+
+const char* cursorName(Cursor c) {
+    const CursorInfo* info = infoOf(c);
+    return info ? info->name : "";
+}
+
+Cursor cursorNamed(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kCursors); ++i)
+        if (name == kCursors[i].name) return Cursor(i);
+    return Cursor(std::size(kCursors));  // no cursor: draws nothing, keeps the hot spot
+}
+
 void chooseCursor() {
     const int x = pointer.x, y = pointer.y;
     if (inCanvasBand(x, y)) {
-        switch (editor.tool) {
-            case 1:
-            case 5: editor.cursorName = "pen"; break;
-            case 4: editor.cursorName = "eraser"; break;
-            case 2: editor.cursorName = "spray"; break;
-            case 3: editor.cursorName = "fill"; break;
-            default: break;
-        }
-        if (editor.pointerMode) editor.cursorName = "pointer";
+        if (const ToolInfo* tool = toolOf(editor.tool)) editor.cursorName = tool->cursor;
+        if (editor.pointerMode) editor.cursorName = Cursor::Pointer;
     }
-    if (x < 50 || x > 500) editor.cursorName = "hand";
-    if (y < 50 || y > 400) editor.cursorName = "hand";
+    // On the band's edge lines neither holds: the glyph stays as it was.
+    const Region& band = layout::kCanvasBand;
+    if (x < band.x1 || x > band.x2) editor.cursorName = Cursor::Hand;
+    if (y < band.y1 || y > band.y2) editor.cursorName = Cursor::Hand;
 }
 
 void setHotspot() {
-    const std::string& n = editor.cursorName;
-    if (n == "hand") {
-        editor.hotspotX = 7;
-        editor.hotspotY = 0;
-    } else if (n == "spray") {
-        editor.hotspotX = 0;
-        editor.hotspotY = 10;
-    } else if (n == "fill") {
-        editor.hotspotX = 2;
-        editor.hotspotY = 13;
-    } else if (n == "pointer") {
-        editor.hotspotX = 5;
-        editor.hotspotY = 5;
-    } else if (n == "pen" || n == "eraser") {
-        // Half the size, halves rounded up.
+    const CursorInfo* info = infoOf(editor.cursorName);
+    if (!info) return;
+    if (info->brushHotspot) {
         const std::uint8_t h = std::uint8_t((editor.brushSize + 1) / 2);
         editor.hotspotX = h;
         editor.hotspotY = h;
+    } else {
+        editor.hotspotX = info->hotspotX;
+        editor.hotspotY = info->hotspotY;
     }
 }
 
@@ -68,20 +91,7 @@ void restoreUnderPointer(int px, int py) {
 
 void drawCursor(unsigned delayMs) {
     glyph = GlyphSnapshot{editor.brushSize, editor.tool, editor.primaryColor};
-    const int ox = pointer.x - editor.hotspotX, oy = pointer.y - editor.hotspotY;
-    const std::string& n = editor.cursorName;
-    if (n == "hand")
-        drawHandGlyph(ox, oy);
-    else if (n == "pen")
-        drawPenGlyph(ox, oy);
-    else if (n == "eraser")
-        drawEraserGlyph(ox, oy);
-    else if (n == "spray")
-        drawSprayGlyph(ox, oy);
-    else if (n == "fill")
-        drawFillGlyph(ox, oy);
-    else if (n == "pointer")
-        drawPointerGlyph(ox, oy);
+    if (const CursorInfo* info = infoOf(editor.cursorName)) info->draw(pointer.x - editor.hotspotX, pointer.y - editor.hotspotY);
     Delay(delayMs);
 }
 

@@ -2,7 +2,17 @@
 // The program's own pointer: the 26 x 26 area under it is saved, a glyph drawn
 // into it, and the area put back when the pointer moves.
 
+#include <string_view>
+
+#include "EditorState.hpp"
+
 extern void* spriteBuffer;
+
+// The glyph's name ("hand", "pen", "eraser", "spray", "fill", "pointer").
+const char* cursorName(Cursor c);
+// The cursor of a name; for an unknown name a value that draws nothing and
+// leaves the hot spot as it is.
+Cursor cursorNamed(std::string_view name);
 
 void allocateSpriteBuffer();
 void releaseSpriteBuffer();

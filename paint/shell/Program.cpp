@@ -11,20 +11,37 @@
 #include "Runtime.hpp"
 #include "StrokeLog.hpp"
 #include "TextFiles.hpp"
+#include "NameEntry.hpp"
+#include "RunLock.hpp"
+#include "StopSignals.hpp"
+
+#include <cstdio>
+#include <cstdlib>
 
 PointerState pointer;
 EditorState editor;
 
 namespace {
 
+// Xlib ends the process from inside a call when the display goes away: the
+// records still in the buffer are handed to the file on the way out.
+void flushLogAtExit() {
+    if (strokeLog.mode == TextFile::Mode::Output) flushText(strokeLog.out);
+}
+
 void startUp() {
     mouseStartupCheck();
     const int driver = InstallUserDriver("svga256");
+    // Without a display the graphics error comes first and alone.
+    if (!lockRunFolder() && device().displayPresent()) {
+        std::fprintf(stderr, "Pixelmoor is already running in the folder %s\n", runFolderName().c_str());
+        haltProgram(1);
+    }
     InitGraph(driver, 2, "");
     showLogoScreen();
-    openStrokeLog();
+    const LeftoverLog leftover = openStrokeLog();
 
-    editor.cursorName = "hand";
+    editor.cursorName = Cursor::Hand;
     setPointerLimits(10, 10, 614, 458);
     editor.tool = 1;
     editor.brushSize = 1;
@@ -36,6 +53,9 @@ void startUp() {
     resetRegion();
     editor.quitRequested = false;
     editor.spriteSaved = false;
+    // The press that left the logo screen, if still held (the start button lies
+    // over the export button), must not act in the editor.
+    editor.pressLatch = pointer.leftButton != 0;
 
     drawMenus();
     drawSidePanel();
@@ -46,23 +66,31 @@ void startUp() {
     editor.lastY = pointer.y;
     saveFrameStrips();
 
-    SetTextStyle(kSmallFont, kHorizontal, 4);
-    SetColor(48);
-    OutTextXY(25, 447, "Waiting...");
-    SetTextStyle(kDefaultFont, kHorizontal, 1);
+    if (leftover == LeftoverLog::Recovered)
+        showStatusMessage("Recovered: recover", 48);
+    else if (leftover == LeftoverLog::Kept)
+        showStatusMessage(("Kept " + keptLogName).c_str(), 40);
+    else
+        showFileName();
 }
 
 }  // namespace
 
 int runPixelmoor(Device& d) {
     installDevice(d);
+    installStopSignals();
+    static const bool flushRegistered = std::atexit(flushLogAtExit) == 0;
+    (void)flushRegistered;
     pointer = PointerState{};
     editor = EditorState{};
     int exitCode = 0;
     try {
         startUp();
         editorLoop();
-        exitSequence();
+        if (editor.quitRequested && !stopRequested())
+            exitSequence();
+        else
+            exitCode = endKeepingLog();
     } catch (const ProgramEnd& end) {
         exitCode = end.exitCode;
     }
@@ -72,5 +100,7 @@ int runPixelmoor(Device& d) {
     releaseSpriteBuffer();
     releaseFrameStrips();
     if (graphicsReady()) CloseGraph();
+    unlockRunFolder();
+    forgetStopSignal();
     return exitCode;
 }

@@ -1,29 +1,15 @@
 #include "Painting.hpp"
 
 #include "CanvasFrame.hpp"
-#include "DrawingRules.hpp"
+#include "ToolTable.hpp"
 #include "EditorState.hpp"
 #include "StrokeLog.hpp"
 
 void paintAtPointer() {
-    const int x = pointer.x, y = pointer.y, s = editor.brushSize;
-    const int p = editor.primaryColor, q = editor.secondaryColor;
-    const bool left = pointer.leftButton != 0, right = pointer.rightButton != 0;
-    switch (editor.tool) {
-        case 1: squareBrush(x, y, s, right ? q : p); break;
-        case 2:
-            if (left && right)
-                sprayBurst(x, y, s, {p, q});
-            else
-                sprayBurst(x, y, s, {left ? p : q});
-            break;
-        case 3:
-            boundaryFill(x, y, p, q);
-            editor.pressLatch = true;
-            break;
-        case 4: squareBrush(x, y, s, 29); break;
-        case 5: roundBrush(x, y, s, left ? p : q); break;
-        default: break;
+    if (const ToolInfo* tool = toolOf(editor.tool)) {
+        tool->paint(LiveStroke{pointer.x, pointer.y, editor.brushSize, editor.primaryColor, editor.secondaryColor,
+                               pointer.leftButton != 0, pointer.rightButton != 0});
+        if (tool->oncePerPress) editor.pressLatch = true;
     }
     redrawCanvasFrame(false);
     logStrokes();

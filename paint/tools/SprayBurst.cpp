@@ -2,18 +2,25 @@
 #include "Graphics.hpp"
 #include "Timing.hpp"
 
+namespace {
+// Only inside the canvas: the frame repair does not reach as far as the spray.
+void sprayDot(int x, int y, int c) {
+    if (45 <= x && x <= 505 && 45 <= y && y <= 405) PutPixel(x, y, c);
+}
+}  // namespace
+
 void sprayBurst(int x, int y, int s, std::initializer_list<int> colors) {
     Randomize();
     for (int round = 0; round < 3; ++round)
         for (int c : colors) {
             // Each offset is drawn fresh, the x offset of a pixel before its y offset.
             int dx = Random(s + 5), dy = Random(s + 5);
-            PutPixel(x + dx, y + dy, c);
+            sprayDot(x + dx, y + dy, c);
             dx = Random(s + 5), dy = Random(s + 5);
-            PutPixel(x - dx, y - dy, c);
+            sprayDot(x - dx, y - dy, c);
             dx = Random(s + 5), dy = Random(s + 5);
-            PutPixel(x - dx, y + dy, c);
+            sprayDot(x - dx, y + dy, c);
             dx = Random(s + 5), dy = Random(s + 5);
-            PutPixel(x + dx, y - dy, c);
+            sprayDot(x + dx, y - dy, c);
         }
 }

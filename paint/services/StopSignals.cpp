@@ -1,0 +1,24 @@
+#include "StopSignals.hpp"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace {
+volatile std::sig_atomic_t received = 0;
+
+void onStopSignal(int signo) {
+    if (received == 0) received = signo;
+}
+}  // namespace
+
+void installStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signo : {SIGINT, SIGTERM, SIGHUP}) sigaction(signo, &action, nullptr);
+}
+
+int stopSignalReceived() { return received; }
+
+void forgetStopSignal() { received = 0; }

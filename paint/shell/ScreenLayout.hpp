@@ -1,0 +1,75 @@
+#pragma once
+// Every place on the editor's and the logo screen's 640 x 480 screen that the
+// program hit-tests or that the artwork must match, in one table. A region has
+// strict bounds, x1 < x < x2 and y1 < y < y2, as the hit tests use them; its
+// drawn pixels run from x1 + 1 to x2 - 1 and y1 + 1 to y2 - 1.
+
+struct Region {
+    int x1, x2, y1, y2;
+
+    constexpr bool contains(int x, int y) const { return x1 < x && x < x2 && y1 < y && y < y2; }
+    // The first and last pixels inside, corners included.
+    constexpr int left() const { return x1 + 1; }
+    constexpr int right() const { return x2 - 1; }
+    constexpr int top() const { return y1 + 1; }
+    constexpr int bottom() const { return y2 - 1; }
+    constexpr int centreX() const { return (x1 + x2) / 2; }
+    constexpr int centreY() const { return (y1 + y2) / 2; }
+};
+
+// The region whose pixels are left..right, top..bottom (corners included).
+constexpr Region pixelsOf(int left, int top, int right, int bottom) { return {left - 1, right + 1, top - 1, bottom + 1}; }
+
+namespace layout {
+
+// The logo screen.
+inline constexpr Region kStartButton{280, 357, 400, 442};
+
+// The canvas (colour 29 when empty) and the band inside it where painting and
+// region corners act.
+inline constexpr Region kCanvas = pixelsOf(45, 45, 505, 405);
+inline constexpr Region kCanvasBand{50, 500, 50, 400};
+
+// Right panel.
+inline constexpr Region kPaletteGrid{526, 620, 18, 174};
+inline constexpr Region kPenButton{558, 579, 191, 212};
+inline constexpr Region kBrushButton{580, 601, 191, 212};
+inline constexpr Region kSprayButton{558, 579, 214, 235};
+inline constexpr Region kFillButton{580, 601, 214, 235};
+inline constexpr Region kEraserButton{580, 601, 237, 258};
+inline constexpr Region kPointerModeButton{558, 579, 237, 258};
+
+struct SizeButton {
+    Region region;
+    int size;
+};
+inline constexpr SizeButton kSizeButtons[] = {
+    {{520, 540, 350, 370}, 1},  {{542, 562, 350, 370}, 2},  {{564, 584, 350, 370}, 3},
+    {{586, 606, 350, 370}, 4},  {{608, 630, 350, 370}, 5},  {{520, 540, 374, 394}, 7},
+    {{542, 562, 374, 394}, 10}, {{564, 584, 374, 394}, 15}, {{586, 606, 374, 394}, 20},
+    {{608, 630, 374, 394}, 25},
+};
+
+// The colour swatches below the panel: the secondary lies under the primary.
+inline constexpr Region kPrimarySwatch = pixelsOf(540, 420, 570, 450);
+inline constexpr Region kSecondarySwatch = pixelsOf(555, 435, 585, 465);
+
+// Bottom menu bar.
+inline constexpr Region kNameField{20, 130, 445, 460};
+inline constexpr Region kStatusArea = pixelsOf(20, 445, 130, 460);
+inline constexpr Region kNewButton{154, 194, 422, 468};
+inline constexpr Region kSaveButton{196, 234, 422, 468};
+inline constexpr Region kOpenButton{238, 276, 422, 468};
+inline constexpr Region kExportButton{296, 336, 422, 444};
+inline constexpr Region kImportButton{296, 336, 445, 468};
+inline constexpr Region kExitButton{358, 398, 422, 468};
+inline constexpr Region kTile16Button{425, 445, 445, 465};
+inline constexpr Region kTile32Button{450, 470, 445, 465};
+inline constexpr Region kTile48Button{475, 495, 445, 465};
+inline constexpr Region kTileModeButton{500, 520, 445, 465};
+
+// The readout box at the top left: two rectangles.
+inline constexpr Region kReadoutTop = pixelsOf(0, 0, 60, 40);
+inline constexpr Region kReadoutBottom = pixelsOf(0, 40, 40, 50);
+
+}  // namespace layout
