@@ -2,10 +2,11 @@
 # window and its pixels. Needs $work (a temporary folder) and a fail function.
 # shellcheck shell=bash
 
-# Starts Xvfb on a free display (800 x 600, so the window has scale 1) and
-# exports DISPLAY; sets $xvfb to its process.
+# Starts Xvfb on a free display (by default 800 x 600, so the window has scale
+# 1; or the size given as WIDTHxHEIGHT) and exports DISPLAY; sets $xvfb to its process.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
