@@ -25,6 +25,8 @@ hz=$(getconf CLK_TCK)
 
 # CPU ticks (user + system) of the process so far.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# met VALUE LIMIT [strict]: whether VALUE is at most LIMIT (below it with strict).
+met() { awk -v v="$1" -v limit="$2" -v strict="${3-}" 'BEGIN { ok = strict ? v < limit : v <= limit; print ok ? "met" : "**missed**" }'; }
 percent() { awk -v t="$1" -v s="$2" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / hz / s }'; }
 
 run_scale() {
@@ -70,7 +72,10 @@ run_scale() {
     local threads rss
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
     rss=$(awk '/^VmRSS:/ { printf "%d", $2 / 1024 }' "/proc/$pid/status")
-    echo "| ${scale} × (${screen/x/ × }) | $(percent $((t1 - t0)) "$seconds") % | $(percent $((i1 - i0)) "$seconds") % | $step | $threads | $rss MB |"
+    local moving idle
+    moving=$(percent $((t1 - t0)) "$seconds")
+    idle=$(percent $((i1 - i0)) "$seconds")
+    echo "| ${scale} × (${screen/x/ × }) | $moving % | $idle % | $step | $threads | $rss MB | $(met "$moving" 10) | $(met "$idle" 2 strict) |"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     pid=""
@@ -80,7 +85,7 @@ run_scale() {
     rm -rf "$work/bin" "$work/images" "$work/extimgs" "$work/config"
 }
 
-echo "| Window scale | CPU, pointer moving | CPU, idle | Moves | Threads | Resident |"
-echo "|---|---:|---:|---:|---:|---:|"
+echo "| Window scale | CPU, pointer moving | CPU, idle | Moves | Threads | Resident | Moving ≤ 10 % | Idle < 2 % |"
+echo "|---|---:|---:|---:|---:|---:|---|---|"
 run_scale 800x600 1
 run_scale 1920x1080 2
