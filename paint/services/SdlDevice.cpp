@@ -244,6 +244,9 @@ bool SdlDevice::openDisplay() {
     const std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     const int width = kScreenWidth * scale, height = kScreenHeight * scale;
     if (askedRenderer() == nullptr) {
+        // Should the renderer's probe find OpenGL on the CPU, it is dropped: let it
+        // not start a thread per core first. A graphics chip's driver ignores this.
+        setenv("LP_NUM_THREADS", "0", 0);
         window = SDL_CreateWindow("Pixelmoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                   flags | SDL_WINDOW_OPENGL);
     }
@@ -277,9 +280,6 @@ bool SdlDevice::openDisplay() {
 bool SdlDevice::createRenderer() {
     softwareRenderer = false;
     if (askedRenderer() == nullptr) {
-        // Should the probe below find OpenGL on the CPU, it is dropped: let it not
-        // start a thread per core first. A graphics chip's driver ignores this.
-        setenv("LP_NUM_THREADS", "0", 0);
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         SDL_RendererInfo info{};
         if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
