@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 PIXELMOOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libx11-dev)
-PIXELMOOR_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick netpbm clang libclang-rt-14-dev dpkg-dev file desktop-file-utils groff-base)
+PIXELMOOR_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick netpbm clang libclang-rt-14-dev dpkg-dev file desktop-file-utils groff-base lintian openbox x11-utils)
 # scripts/bench: Google Benchmark, the tools it compares with, and GNU time for peak memory.
 PIXELMOOR_BENCH_PACKAGES=(libbenchmark-dev netpbm imagemagick time xvfb xauth xdotool)
 
