@@ -39,9 +39,11 @@ cp "$run_dir"/bin/*.PIK "$work/bin/" 2>/dev/null
 fail() { echo "FAIL ($part): $*"; exit 1; }
 . "$(dirname "$0")/window_helpers.sh"
 
-# The program with a settings folder of the test's own.
+# The program with a settings folder of the test's own (and $renderer, when set,
+# as SDL's renderer hint).
+renderer=""
 start_program() {
-    (cd "$work/bin" && XDG_CONFIG_HOME="$work/config" exec "$program") &
+    (cd "$work/bin" && XDG_CONFIG_HOME="$work/config" SDL_RENDER_DRIVER="$renderer" exec "$program") &
     pid=$!
     wait_for_window
 }
@@ -182,42 +184,49 @@ fullscreen)
     ;;
 pixels)
     start_xvfb 1920x1080
-    start_program
-    place 0 0 2 1
-    start_editor
-    # Round brush of size 5 in colour 40, then pen: strokes with the pointer moving.
-    click_at 580 222 ; click_at 610 370 ; click_at 560 60
-    xdotool mousemove --window "$win" "$(wx 100)" "$(wy 100)" mousedown 1
-    for i in $(seq 0 40); do move_to $((100 + i * 8)) $((100 + (i * i) % 250)); done
-    xdotool mouseup 1
-    click_at 580 205 ; click_at 540 370
-    xdotool mousemove --window "$win" "$(wx 120)" "$(wy 380)" mousedown 1
-    for i in $(seq 0 40); do move_to $((120 + i * 9)) $((380 - i * 7)); done
-    xdotool mouseup 1
-    for i in $(seq 0 30); do move_to $((60 + i * 13)) $((390 - i * 11)); done
-    # Export the default region (the canvas) while the pointer rests on the button.
-    click_at 316 433
-    for _ in $(seq 50); do [ -s "$work/extimgs/unnamed.PIK" ] && break; sleep 0.2; done
-    sleep 1
-    import -window "$win" "$work/moving.png"
-    (cd "$work/extimgs" && printf 'unnamed\n\n' | "$pik2bmp" >/dev/null) || fail "pik2bmp"
-    size=$(identify -format %wx%h "$work/extimgs/unnamed.bmp")
-    w=${size%x*} h=${size#*x}
-    convert "$work/moving.png" -crop "$((w * 2))x$((h * 2))+90+90" +repage -sample 50% "$work/canvas.png"
-    differ=$(compare -metric AE "$work/canvas.png" "$work/extimgs/unnamed.bmp" null: 2>&1)
-    [ "$differ" = "0" ] || fail "$differ pixels of the canvas in the window differ from the program's export"
-    # Painted pixels are among them: the export is not an empty canvas.
-    colours=$(convert "$work/canvas.png" -format %k info:)
-    [ "$colours" -ge 3 ] || fail "only $colours colours on the canvas: nothing was painted"
-    # A whole frame drawn afresh (F10 twice) shows exactly what the pieces built.
-    xdotool key F10
-    sleep 0.3
-    xdotool key F10
-    sleep 0.5
-    import -window "$win" "$work/whole.png"
-    differ=$(compare -metric AE "$work/moving.png" "$work/whole.png" null: 2>&1)
-    [ "$differ" = "0" ] || fail "$differ pixels differ between the presented pieces and a whole frame"
-    echo "PASS: the window shows the framebuffer exactly ($w x $h canvas at scale 2, pieces and whole frames)"
+    # The renderer the program chooses (the software one here, where OpenGL is
+    # llvmpipe), then OpenGL asked for by name: rectangles into the texture and
+    # whole frames drawn from it.
+    for renderer in "" opengl; do
+        rm -f "$work/extimgs/"*
+        start_program
+        place 0 0 2 1
+        start_editor
+        # Round brush of size 5 in colour 40, then pen: strokes with the pointer moving.
+        click_at 580 222 ; click_at 610 370 ; click_at 560 60
+        xdotool mousemove --window "$win" "$(wx 100)" "$(wy 100)" mousedown 1
+        for i in $(seq 0 40); do move_to $((100 + i * 8)) $((100 + (i * i) % 250)); done
+        xdotool mouseup 1
+        click_at 580 205 ; click_at 540 370
+        xdotool mousemove --window "$win" "$(wx 120)" "$(wy 380)" mousedown 1
+        for i in $(seq 0 40); do move_to $((120 + i * 9)) $((380 - i * 7)); done
+        xdotool mouseup 1
+        for i in $(seq 0 30); do move_to $((60 + i * 13)) $((390 - i * 11)); done
+        # Export the default region (the canvas) while the pointer rests on the button.
+        click_at 316 433
+        for _ in $(seq 50); do [ -s "$work/extimgs/unnamed.PIK" ] && break; sleep 0.2; done
+        sleep 1
+        import -window "$win" "$work/moving.png"
+        (cd "$work/extimgs" && printf 'unnamed\n\n' | "$pik2bmp" >/dev/null) || fail "pik2bmp"
+        size=$(identify -format %wx%h "$work/extimgs/unnamed.bmp")
+        w=${size%x*} h=${size#*x}
+        convert "$work/moving.png" -crop "$((w * 2))x$((h * 2))+90+90" +repage -sample 50% "$work/canvas.png"
+        differ=$(compare -metric AE "$work/canvas.png" "$work/extimgs/unnamed.bmp" null: 2>&1)
+        [ "$differ" = "0" ] || fail "${renderer:-chosen} renderer: $differ pixels of the canvas in the window differ from the program's export"
+        # Painted pixels are among them: the export is not an empty canvas.
+        colours=$(convert "$work/canvas.png" -format %k info:)
+        [ "$colours" -ge 3 ] || fail "only $colours colours on the canvas: nothing was painted"
+        # A whole frame drawn afresh (F10 twice) shows exactly what the pieces built.
+        xdotool key F10
+        sleep 0.3
+        xdotool key F10
+        sleep 0.5
+        import -window "$win" "$work/whole.png"
+        differ=$(compare -metric AE "$work/moving.png" "$work/whole.png" null: 2>&1)
+        [ "$differ" = "0" ] || fail "${renderer:-chosen} renderer: $differ pixels differ between the presented pieces and a whole frame"
+        stop_program
+    done
+    echo "PASS: the window shows the framebuffer exactly ($w x $h canvas at scale 2, pieces and whole frames, the chosen renderer and OpenGL)"
     ;;
 *)
     fail "unknown part $part"
