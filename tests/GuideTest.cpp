@@ -48,10 +48,11 @@ struct Guide : testing::Test {
 
 TEST_F(Guide, ReadmeBrushTableIsWhatThePenEraserAndBrushPaint) {
     const std::string readme = readFile(PIXELMOOR_SOURCE_DIR "/README.md");
-    const std::regex row(R"(\| (\d+) \| (\d+) × (\d+), (centred|right of and below the pointer) \| (\d+) × (\d+) \|)");
+    const std::regex row(
+        R"(\| (\d+) \| (\d+) × (\d+), (centred|right of and below the pointer) \| (\d+) × (\d+) \|)");
     std::map<int, std::smatch> rows;
     std::istringstream lines(readme);
-    std::vector<std::string> kept;
+    std::vector<std::string> kept;  // the matches point into these lines
     for (std::string line; std::getline(lines, line);) kept.push_back(line);
     for (const std::string& line : kept) {
         std::smatch m;

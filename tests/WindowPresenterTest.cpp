@@ -91,7 +91,9 @@ TEST(ChangedRects, MuchChangeIsOneWholeFrame) {
         const char* what;
         int stripes;     // changed rows, each far from the next
         int bigSide;     // or one square of this side
-    } cases[] = {{"a new screen", 0, 480}, {"the canvas cleared", 0, 361}, {"more pieces than are presented one by one", 40, 0}};
+    } cases[] = {{"a new screen", 0, 480},
+                 {"the canvas cleared", 0, 361},
+                 {"more pieces than are presented one by one", 40, 0}};
     for (const auto& c : cases) {
         Screens s;
         if (c.bigSide > 0) s.paint(0, 0, c.bigSide, c.bigSide, 5);
@@ -209,7 +211,8 @@ TEST(WindowSettings, TextOfTheChoice) {
     EXPECT_NE(formatWindowSettings(true), formatWindowSettings(false));
     for (const char* text : {"", "scale=fitted\n", "fit\n", " scale=fit\n", "scale=whole\n", "\nscale=fit\n"})
         EXPECT_FALSE(parseWindowSettings(text)) << text;
-    for (const char* text : {"scale=fit", "scale=fit\r\n", "scale=fit\nother=1\n"}) EXPECT_TRUE(parseWindowSettings(text)) << text;
+    for (const char* text : {"scale=fit", "scale=fit\r\n", "scale=fit\nother=1\n"})
+        EXPECT_TRUE(parseWindowSettings(text)) << text;
 }
 
 TEST(WindowSettings, KeptAcrossStartsInNewFolders) {

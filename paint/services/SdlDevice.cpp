@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <csignal>
-#include <cstring>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -173,7 +172,8 @@ private:
     bool hasWindowManager();
     void updateViewport();
     void showSystemPointerOutside(int windowX, int windowY);
-    ScreenPoint windowToScreen(int windowX, int windowY) const;
+    // Window pixels to the renderer's output pixels (they differ on a high-density screen).
+    ScreenPoint outputPoint(int windowX, int windowY) const;
     void pushKeyBytes(const std::uint8_t* bytes, int count);
 
     bool sdlStarted = false;
@@ -328,20 +328,18 @@ void SdlDevice::updateViewport() {
     viewport = pictureViewport(outputWidth, outputHeight, fitMode);
 }
 
-void SdlDevice::showSystemPointerOutside(int windowX, int windowY) {
-    // Window to output pixels (they differ on a high-density screen).
+ScreenPoint SdlDevice::outputPoint(int windowX, int windowY) const {
     const std::int64_t ox = windowWidth > 0 ? std::int64_t{windowX} * outputWidth / windowWidth : windowX;
     const std::int64_t oy = windowHeight > 0 ? std::int64_t{windowY} * outputHeight / windowHeight : windowY;
-    const int wanted = isOverPicture(static_cast<int>(ox), static_cast<int>(oy), viewport) ? 0 : 1;
+    return {static_cast<int>(ox), static_cast<int>(oy)};
+}
+
+void SdlDevice::showSystemPointerOutside(int windowX, int windowY) {
+    const ScreenPoint at = outputPoint(windowX, windowY);
+    const int wanted = isOverPicture(at.x, at.y, viewport) ? 0 : 1;
     if (wanted == systemPointerShown) return;
     SDL_ShowCursor(wanted != 0 ? SDL_ENABLE : SDL_DISABLE);
     systemPointerShown = wanted;
-}
-
-ScreenPoint SdlDevice::windowToScreen(int windowX, int windowY) const {
-    const std::int64_t ox = windowWidth > 0 ? std::int64_t{windowX} * outputWidth / windowWidth : windowX;
-    const std::int64_t oy = windowHeight > 0 ? std::int64_t{windowY} * outputHeight / windowHeight : windowY;
-    return pointerOnScreen(static_cast<int>(ox), static_cast<int>(oy), viewport);
 }
 
 bool SdlDevice::createTexture() {
@@ -407,7 +405,10 @@ void SdlDevice::toggleFit() {
     updateViewport();
     needsRepaint = true;
     const std::string why = writeFitSetting(settingsPath, fitMode);
-    if (!why.empty()) std::fprintf(stderr, "pixelmoor: cannot keep the scale setting in %s: %s\n", settingsPath.c_str(), why.c_str());
+    if (!why.empty()) {
+        std::fprintf(stderr, "pixelmoor: cannot keep the scale setting in %s: %s\n", settingsPath.c_str(),
+                     why.c_str());
+    }
 }
 
 void SdlDevice::handleEvent(const SDL_Event& event) {
@@ -568,7 +569,8 @@ MouseReading SdlDevice::readMouse() {
     int wx = 0, wy = 0;
     const std::uint32_t mask = SDL_GetMouseState(&wx, &wy);
     showSystemPointerOutside(wx, wy);
-    const ScreenPoint at = windowToScreen(wx, wy);
+    const ScreenPoint output = outputPoint(wx, wy);
+    const ScreenPoint at = pointerOnScreen(output.x, output.y, viewport);
     reading.x = at.x;
     reading.y = at.y;
     reading.buttons = buttonsFromMask(mask) | latchedButtons;
