@@ -4,6 +4,7 @@
 # 800 x 600 gives the window scale 1, 1920 x 1080 scale 2.
 # Prints one Markdown table row per scale: percent of one core, moving and idle.
 # Usage: window_bench.sh PIXELMOOR RUN_BIN_DIR [SECONDS]
+#   MOVE_PAUSE=S  pause between two pointer moves (default 0.01; 0: as fast as xdotool goes)
 set -u
 program=$(readlink -f "$1")
 run_bin=$2
@@ -52,7 +53,7 @@ run_scale() {
     sleep 1
     xdotool mousemove --window "$win" $((318 * scale)) $((421 * scale)) click 1
     sleep 1.5
-    # Moving: a circle of 60 steps round the canvas centre, about 100 moves a second.
+    # Moving: a circle of 60 steps round the canvas centre.
     local t0 t1 i0 i1 end step x y
     t0=$(ticks "$pid")
     end=$((SECONDS + seconds))
@@ -61,7 +62,7 @@ run_scale() {
         x=$(awk -v s="$step" -v k="$scale" 'BEGIN { printf "%d", k * (275 + 150 * cos(s * 0.1047)) }')
         y=$(awk -v s="$step" -v k="$scale" 'BEGIN { printf "%d", k * (225 + 120 * sin(s * 0.1047)) }')
         xdotool mousemove --window "$win" "$x" "$y"
-        sleep 0.01
+        sleep "${MOVE_PAUSE:-0.01}"
         step=$((step + 1))
     done
     t1=$(ticks "$pid")

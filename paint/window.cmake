@@ -18,7 +18,7 @@ add_library(windowpresenter STATIC services/WindowPresenter.cpp services/WindowS
 target_include_directories(windowpresenter PUBLIC services)
 target_link_libraries(windowpresenter PUBLIC paintservices)
 
-target_sources(sdldevice PRIVATE ${PIXELMOOR_WINDOW_ICON_SOURCE} services/WindowManager.cpp)
+target_sources(sdldevice PRIVATE ${PIXELMOOR_WINDOW_ICON_SOURCE} services/WindowManager.cpp services/RendererProbe.cpp)
 add_dependencies(sdldevice window_icon_source)
 # Xlib only to ask whether a window manager runs (full screen without one).
 find_package(X11 REQUIRED)

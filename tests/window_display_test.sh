@@ -16,7 +16,7 @@ run_dir=$3
 cursor_probe=$4
 pik2bmp=$5
 icon_png=$6
-for tool in Xvfb xdotool xwininfo xprop import convert compare; do
+for tool in Xvfb xdotool xwininfo xprop import convert compare identify; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 

@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include "Palette.hpp"
+#include "RendererProbe.hpp"
 #include "WindowIcon.hpp"
 #include "WindowManager.hpp"
 #include "WindowPresenter.hpp"
@@ -165,7 +166,7 @@ private:
     void present();
     void presentRects(int count);
     bool createTexture();
-    bool createRenderer();
+    bool createRenderer(bool openGl);
     void setWindowIcon();
     void toggleFullScreen();
     void toggleFit();
@@ -225,6 +226,12 @@ bool SdlDevice::openDisplay() {
         std::fputs("pixelmoor: no graphical display: start it from a desktop session, or set DISPLAY\n", stderr);
         return false;
     };
+    // OpenGL on the CPU (a machine without a graphics chip, a VM, remote X) costs
+    // several times what the software renderer does for the same picture. Asked
+    // before SDL starts here, so that the child shares no connection with us.
+    const char* asked = askedRenderer();
+    const bool openGl = asked != nullptr ? std::string_view(asked).starts_with("opengl")
+                                         : probeOpenGl() == OpenGlKind::hardware;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noDisplay();
     sdlStarted = true;
     // Without a display SDL falls back to drivers that show nothing.
@@ -239,21 +246,12 @@ bool SdlDevice::openDisplay() {
     SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
     const int scale = windowScale(usable.w, usable.h);
-    // Hidden until the renderer is chosen, and ready for OpenGL from the start:
-    // SDL would otherwise make the window anew for the probe, visibly.
-    const std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    const int width = kScreenWidth * scale, height = kScreenHeight * scale;
-    if (askedRenderer() == nullptr) {
-        // Should the renderer's probe find OpenGL on the CPU, it is dropped: let it
-        // not start a thread per core first. A graphics chip's driver ignores this.
-        setenv("LP_NUM_THREADS", "0", 0);
-        window = SDL_CreateWindow("Pixelmoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  flags | SDL_WINDOW_OPENGL);
-    }
-    if (window == nullptr) {
-        window = SDL_CreateWindow("Pixelmoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    }
-    if (window == nullptr || !createRenderer() || !createTexture()) {
+    // Ready for OpenGL from the start where it is used: SDL would otherwise make
+    // the window anew for its renderer.
+    const std::uint32_t flags = SDL_WINDOW_RESIZABLE | (openGl ? SDL_WINDOW_OPENGL : 0);
+    window = SDL_CreateWindow("Pixelmoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                              kScreenHeight * scale, flags | SDL_WINDOW_HIDDEN);
+    if (window == nullptr || !createRenderer(openGl) || !createTexture()) {
         closeDisplay();
         return false;
     }
@@ -277,32 +275,17 @@ bool SdlDevice::openDisplay() {
     return true;
 }
 
-bool SdlDevice::createRenderer() {
-    softwareRenderer = false;
-    if (askedRenderer() == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        SDL_RendererInfo info{};
-        if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
-            std::string_view(info.name).starts_with("opengl")) {
-            // OpenGL on the CPU (a machine without a graphics chip, a VM, remote X)
-            // costs several times what the software renderer does for the same picture.
-            using GetString = const unsigned char* (*)(unsigned);
-            constexpr unsigned kGlRenderer = 0x1F01;
-            const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-            const unsigned char* gl = glGetString != nullptr ? glGetString(kGlRenderer) : nullptr;
-            if (gl == nullptr || isSoftwareRasteriser(reinterpret_cast<const char*>(gl))) {
-                SDL_DestroyRenderer(renderer);
-                renderer = nullptr;
-            }
-        }
+bool SdlDevice::createRenderer(bool openGl) {
+    if (askedRenderer() != nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    } else {
+        if (openGl) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (renderer == nullptr) {
             // Also the window's surface is then plain memory shown by the display
-            // server, not a texture of the software OpenGL.
+            // server, not a texture of a software OpenGL.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         }
-    } else {
-        renderer = SDL_CreateRenderer(window, -1, 0);
     }
     if (renderer == nullptr) return false;
     SDL_RendererInfo info{};
