@@ -42,9 +42,26 @@ fail() { echo "FAIL ($part): $*"; exit 1; }
 # The program with a settings folder of the test's own (and $renderer, when set,
 # as SDL's renderer hint).
 renderer=""
+# On a busy machine an X connection now and then fails at once ("Can't open
+# display", also for xdotool); a program that ended so, without a window, is
+# started once more.
 start_program() {
-    (cd "$work/bin" && XDG_CONFIG_HOME="$work/config" SDL_RENDER_DRIVER="$renderer" exec "$program") &
-    pid=$!
+    local attempt
+    for attempt in 1 2; do
+        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb is gone before the program starts"
+        (cd "$work/bin" && XDG_CONFIG_HOME="$work/config" SDL_RENDER_DRIVER="$renderer" exec "$program") &
+        pid=$!
+        for _ in $(seq 100); do
+            xdotool search --name '^Pixelmoor$' >/dev/null 2>&1 && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$pid" 2>/dev/null && break
+        wait "$pid" 2>/dev/null
+        pid=""
+        echo "the program ended without a window (attempt $attempt)"
+    done
+    [ -n "$pid" ] || fail "the program did not open its window"
     wait_for_window
 }
 stop_program() {
