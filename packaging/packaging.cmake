@@ -68,11 +68,35 @@ foreach(converter bmp2pik pik2bmp)
   endif()
 endforeach()
 install(PROGRAMS ${PIXELMOOR_PACKAGING_DIR}/pixelmoor DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What lintian asks of the package: manual pages and the changelog compressed
+# (gzip -9n: the same bytes on every build), and a copyright file.
+find_program(PIXELMOOR_GZIP gzip REQUIRED)
+set(PIXELMOOR_GZIPPED)
+foreach(source IN ITEMS man1/pixelmoor.1 man1/bmp2pik.1 man1/pik2bmp.1 doc/changelog)
+  get_filename_component(name ${source} NAME)
+  if(source MATCHES "^man1/")
+    set(input ${CMAKE_CURRENT_LIST_DIR}/${name})
+  else()
+    set(input ${CMAKE_CURRENT_LIST_DIR}/changelog)
+  endif()
+  set(output ${PIXELMOOR_PACKAGING_DIR}/${source}.gz)
+  get_filename_component(outdir ${output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+    COMMAND ${PIXELMOOR_GZIP} -9nc ${input} > ${output}
+    DEPENDS ${input}
+    COMMENT "Compressing ${name}")
+  list(APPEND PIXELMOOR_GZIPPED ${output})
+endforeach()
+add_custom_target(gzipped_docs ALL DEPENDS ${PIXELMOOR_GZIPPED})
 install(FILES
-  ${CMAKE_CURRENT_LIST_DIR}/pixelmoor.1
-  ${CMAKE_CURRENT_LIST_DIR}/bmp2pik.1
-  ${CMAKE_CURRENT_LIST_DIR}/pik2bmp.1
+  ${PIXELMOOR_PACKAGING_DIR}/man1/pixelmoor.1.gz
+  ${PIXELMOOR_PACKAGING_DIR}/man1/bmp2pik.1.gz
+  ${PIXELMOOR_PACKAGING_DIR}/man1/pik2bmp.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PIXELMOOR_PACKAGING_DIR}/doc/changelog.gz ${CMAKE_CURRENT_LIST_DIR}/copyright
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pixelmoor)
 foreach(size IN LISTS PIXELMOOR_ICON_SIZES)
   install(FILES ${PIXELMOOR_PACKAGING_DIR}/pixelmoor-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -1,8 +1,8 @@
 # Shared by scripts/run, scripts/test and scripts/bench: installs the Debian packages that are missing.
 # shellcheck shell=bash
 
-PIXELMOOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev)
-PIXELMOOR_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox imagemagick netpbm clang libclang-rt-14-dev dpkg-dev file desktop-file-utils groff-base)
+PIXELMOOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libx11-dev)
+PIXELMOOR_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox imagemagick netpbm clang libclang-rt-14-dev dpkg-dev file desktop-file-utils groff-base lintian x11-utils)
 # scripts/web: the browser build (emscripten) and the page's server (node).
 PIXELMOOR_WEB_PACKAGES=(cmake ninja-build emscripten nodejs)
 # scripts/test: the browser tests drive Debian's Chromium with puppeteer-core from npm.
@@ -10,7 +10,7 @@ PIXELMOOR_WEB_TEST_PACKAGES=(chromium)
 # Some builds of Node.js bring their own npm (and conflict with Debian's).
 command -v npm >/dev/null 2>&1 || PIXELMOOR_WEB_TEST_PACKAGES+=(npm)
 # scripts/bench: Google Benchmark, the tools it compares with, and GNU time for peak memory.
-PIXELMOOR_BENCH_PACKAGES=(libbenchmark-dev netpbm imagemagick time)
+PIXELMOOR_BENCH_PACKAGES=(libbenchmark-dev netpbm imagemagick time xvfb xauth xdotool)
 
 install_missing() {
     local missing=() p

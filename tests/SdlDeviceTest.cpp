@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -22,6 +23,23 @@ TEST(SdlDevice, NoDisplayMeansNoGraphicsMode) {
     EXPECT_FALSE(device.quitRequested());
     EXPECT_FALSE(device.keyWaiting());
     device.closeDisplay();
+}
+
+TEST(SdlDevice, NoDisplaySaysWhatIsMissingOnStandardError) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(sdlDevice().openDisplay());
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Standard output stays the graphics library's alone.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // Libraries SDL tries may say their own piece first; ours is the last line, once.
+    const std::string line = "pixelmoor: no graphical display: start it from a desktop session, or set DISPLAY\n";
+    ASSERT_GE(err.size(), line.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - line.size()), line) << err;
+    EXPECT_EQ(err.find(line), err.size() - line.size()) << err;
 }
 
 TEST(SdlDevice, WallClockMillis) {
@@ -58,12 +76,25 @@ TEST(SdlDeviceKeys, ScanCodesOfKeysWithoutACharacter) {
                  {SDLK_F12, 134}};
     for (const auto& c : cases) {
         EXPECT_EQ(scanCodeForKey(c.key), c.scan) << SDL_GetKeyName(c.key);
+        if (c.key == SDLK_F10) continue;  // the window's scale key, below
         const KeyPress press = translateKeyDown(c.key, KMOD_NONE);
         EXPECT_FALSE(press.toggleFullScreen);
+        EXPECT_FALSE(press.toggleFit);
         ASSERT_EQ(press.count, 2) << SDL_GetKeyName(c.key);
         EXPECT_EQ(press.bytes[0], 0);
         EXPECT_EQ(press.bytes[1], c.scan);
     }
+}
+
+TEST(SdlDeviceKeys, F10SwitchesTheScaleAndReachesNoProgram) {
+    for (unsigned mod : {unsigned{KMOD_NONE}, unsigned{KMOD_SHIFT}, unsigned{KMOD_CTRL}}) {
+        const KeyPress press = translateKeyDown(SDLK_F10, mod);
+        EXPECT_TRUE(press.toggleFit) << mod;
+        EXPECT_FALSE(press.toggleFullScreen) << mod;
+        EXPECT_EQ(press.count, 0) << mod;
+    }
+    EXPECT_FALSE(translateKeyDown(SDLK_F11, KMOD_NONE).toggleFit);
+    EXPECT_FALSE(translateKeyDown(SDLK_F9, KMOD_NONE).toggleFit);
 }
 
 TEST(SdlDeviceKeys, OtherKeysHaveNoScanCode) {

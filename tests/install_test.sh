@@ -69,9 +69,15 @@ if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
 fi
 
+mkdir "$work/man"
 for page in pixelmoor bmp2pik pik2bmp; do
-    man="$prefix/share/man/man1/$page.1"
-    [ -f "$man" ] || fail "no manual page $page.1"
+    # Compressed, as Debian wants them; gzip -9n, so every build gives the same bytes.
+    packed="$prefix/share/man/man1/$page.1.gz"
+    [ -f "$packed" ] || fail "no manual page $page.1.gz"
+    [ ! -e "$prefix/share/man/man1/$page.1" ] || fail "$page.1 installed uncompressed as well"
+    man="$work/man/$page.1"
+    gzip -dc "$packed" >"$man" || fail "$page.1.gz does not decompress"
+    same "$man" "$(dirname "$0")/../packaging/$page.1"
     for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" DIAGNOSTICS; do
         grep -q "^\.SH \"\?$section" "$man" || fail "$page.1 has no $section section"
     done
@@ -81,8 +87,18 @@ for page in pixelmoor bmp2pik pik2bmp; do
     fi
 done
 for page in bmp2pik pik2bmp; do
-    grep -q "printf" "$prefix/share/man/man1/$page.1" || fail "$page.1 does not show how to run it from a script"
+    grep -q "printf" "$work/man/$page.1" || fail "$page.1 does not show how to run it from a script"
 done
+doc="$prefix/share/doc/pixelmoor"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+    fail "no machine-readable copyright file in share/doc/pixelmoor"
+version=$(awk -F= '/^CMAKE_PROJECT_VERSION:/ { print $2 }' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in the build's cache"
+gzip -dc "$doc/changelog.gz" | head -1 | grep -q "^pixelmoor ($version) " || fail "the changelog does not begin with version $version"
+
+# The launcher's version and help.
+[ "$("$prefix/bin/pixelmoor" --version)" = "pixelmoor $version" ] || fail "pixelmoor --version: $("$prefix/bin/pixelmoor" --version 2>&1)"
+"$prefix/bin/pixelmoor" --help | grep -q -- --version || fail "the launcher's help does not name --version"
 
 # The installed converters, driven as the manual pages show.
 mkdir "$work/convert"
@@ -190,6 +206,7 @@ debs=("$work"/deb/pixelmoor_*.deb)
 deb=${debs[0]}
 [ -f "$deb" ] || fail "cpack made no pixelmoor_*.deb"
 [ "$(dpkg-deb -f "$deb" Package)" = "pixelmoor" ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version"
 [ "$(dpkg-deb -f "$deb" Section)" = "graphics" ] || fail "section"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1 ] || fail "no long description"
@@ -209,10 +226,20 @@ echo "$depends" | grep -q 'libsdl2-2.0-0' || fail "Depends lacks the SDL2 runtim
 # The converters open SDL2_image at run time for other formats than BMP.
 dpkg-deb -f "$deb" Recommends | grep -q 'libsdl2-image-2.0-0' || fail "Recommends lacks the SDL2_image runtime"
 
+# lintian: no error and no warning (its informational notes are allowed: the
+# programs' messages keep their spelling).
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
+    lintian_note="lintian clean"
+else
+    lintian_note="lintian not installed, not run"
+fi
+
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 grep -v '^\./usr/' "$work/contents" | grep -qv '^\./$' && fail "files outside /usr: $(grep -v '^\./usr/' "$work/contents")"
 for f in bin/pixelmoor bin/bmp2pik bin/pik2bmp lib/pixelmoor/pixelmoor share/applications/pixelmoor.desktop \
-    share/man/man1/pixelmoor.1 share/man/man1/bmp2pik.1 share/man/man1/pik2bmp.1 \
+    share/man/man1/pixelmoor.1.gz share/man/man1/bmp2pik.1.gz share/man/man1/pik2bmp.1.gz \
+    share/doc/pixelmoor/copyright share/doc/pixelmoor/changelog.gz \
     share/icons/hicolor/16x16/apps/pixelmoor.png share/icons/hicolor/48x48/apps/pixelmoor.png \
     share/icons/hicolor/256x256/apps/pixelmoor.png share/pixelmoor/pixelmoor.gpl share/pixelmoor/pixelmoor-palette.png; do
     grep -qx "\./usr/$f" "$work/contents" || fail "the package lacks /usr/$f"
@@ -224,7 +251,7 @@ dpkg-deb -x "$deb" "$work/root"
 grep -qx 'Exec="/usr/bin/pixelmoor"' "$work/root/usr/share/applications/pixelmoor.desktop" ||
     fail "the packaged desktop entry does not start /usr/bin/pixelmoor"
 for f in "$work/root/usr/bin/pixelmoor" "$work/root/usr/share/applications/pixelmoor.desktop" "$work"/root/usr/share/man/man1/*; do
-    grep -q "$build" "$f" && fail "$f names the build folder"
+    gzip -dcf "$f" | grep -q "$build" && fail "$f names the build folder"
 done
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 HOME="$home" XDG_DATA_HOME="$work/deb data" \
     "$work/root/usr/bin/pixelmoor" >/dev/null 2>&1
@@ -232,4 +259,8 @@ code=$?
 [ "$code" -eq 1 ] || fail "the packaged launcher ended with $code without a display"
 for f in $resources; do same "$work/root/usr/share/pixelmoor/$f" "$work/deb data/pixelmoor/bin/$f"; done
 
-echo "PASS: install, launcher run folder, save and reopen through the installed program, exit code 0, .deb contents and dependencies"
+# Ordinary permissions throughout the package, whatever the umask of the build.
+dpkg-deb -c "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/ { print $1, $6 }' >"$work/perms"
+[ -s "$work/perms" ] && fail "unusual permissions in the package: $(cat "$work/perms")"
+
+echo "PASS: install, launcher run folder and --version, save and reopen through the installed program, exit code 0, .deb contents, permissions and dependencies; $lintian_note"

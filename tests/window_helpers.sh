@@ -14,17 +14,35 @@ click_on() {
     xdotool mousemove --window "$win" "${!x}" "${!y}" click 1
 }
 
-# Starts Xvfb on a free display (800 x 600, so the window has scale 1) and
-# exports DISPLAY; sets $xvfb to its process.
+# Starts Xvfb on a free display (by default 800 x 600, so the window has scale
+# 1; or the size given as WIDTHxHEIGHT) and exports DISPLAY; sets $xvfb to its process.
+# The display numbers tried start at a place of their own for each run (from
+# PIXELMOOR_TEST_DISPLAY when set, else somewhere in 1000 to 8999, above the
+# numbers people pick by hand), so that test runs side by side on one machine do
+# not crowd the same few numbers; a number that is taken makes Xvfb end, and the
+# next is tried.
 start_xvfb() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    DISPLAY=":$(head -1 "$work/display")"
-    export DISPLAY
-    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    local n tries
+    n=${PIXELMOOR_TEST_DISPLAY:-$((1000 + ($$ * 7 + RANDOM) % 8000))}
+    for tries in $(seq 40); do
+        : > "$work/display"
+        Xvfb ":$n" -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do
+            [ -s "$work/display" ] && break
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.05
+        done
+        if [ -s "$work/display" ]; then
+            DISPLAY=":$(head -1 "$work/display")"
+            export DISPLAY
+            for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
+        fi
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+        n=$((n + 1))
+    done
+    fail "Xvfb did not start on any of 40 display numbers"
 }
 
 # Waits for the program's window; sets $win.

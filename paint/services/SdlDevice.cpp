@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -14,6 +16,11 @@
 
 #include "Palette.hpp"
 #include "StopSignals.hpp"
+#include "RendererProbe.hpp"
+#include "WindowIcon.hpp"
+#include "WindowManager.hpp"
+#include "WindowPresenter.hpp"
+#include "WindowSettings.hpp"
 
 int scanCodeForKey(SDL_Keycode key) {
     switch (key) {
@@ -49,6 +56,10 @@ KeyPress translateKeyDown(SDL_Keycode key, unsigned modifiers) {
     const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     if (key == SDLK_F11 || (enter && (modifiers & KMOD_ALT) != 0)) {
         press.toggleFullScreen = true;
+        return press;
+    }
+    if (key == SDLK_F10) {
+        press.toggleFit = true;
         return press;
     }
     int control = -1;
@@ -156,12 +167,35 @@ private:
     // Handles events until the deadline; with `untilKey`, also stops once a key byte waits.
     void handleEventsUntil(std::int64_t deadline, bool untilKey);
     void upload(const Framebuffer& screen);
+    void uploadRects(const Framebuffer& screen, int count);
     void present();
+    void presentRects(int count);
     bool createTexture();
+    bool createRenderer(bool openGl);
+    void setWindowIcon();
     void toggleFullScreen();
+    void toggleFit();
+    bool hasWindowManager();
+    void updateViewport();
+    void showSystemPointerOutside(int windowX, int windowY);
+    // Window pixels to the renderer's output pixels (they differ on a high-density screen).
+    ScreenPoint outputPoint(int windowX, int windowY) const;
     void pushKeyBytes(const std::uint8_t* bytes, int count);
 
     bool sdlStarted = false;
+    // The software renderer draws into the window's own surface, which keeps what
+    // it was given: then only the changed rectangles are drawn again.
+    bool softwareRenderer = false;
+    bool fitMode = false;
+    std::string settingsPath;
+    ScreenRect viewport{0, 0, kScreenWidth, kScreenHeight};  // picture in output pixels
+    int outputWidth = kScreenWidth, outputHeight = kScreenHeight;
+    int windowWidth = kScreenWidth, windowHeight = kScreenHeight;
+    int systemPointerShown = -1;  // unknown at first
+    // Full screen done by the program itself, where no window manager does it.
+    bool plainFullScreen = false;
+    SDL_Rect windowedPlace{0, 0, kScreenWidth, kScreenHeight};
+    ScreenRect rects[kMaxChangedRects];
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -206,32 +240,54 @@ void SdlDevice::setTextEntry(bool on) {
     if (!on) dropPresses(clicks);
 }
 
+// A renderer the user asked for by SDL's own hint (SDL_RENDER_DRIVER) is taken as it is.
+const char* askedRenderer() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return asked != nullptr && asked[0] != '\0' ? asked : nullptr;
+}
+
 bool SdlDevice::openDisplay() {
     if (window != nullptr) return true;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // A paint program sitting idle should not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    const auto noDisplay = [] {
+        std::fputs("pixelmoor: no graphical display: start it from a desktop session, or set DISPLAY\n", stderr);
+        return false;
+    };
+    // OpenGL on the CPU (a machine without a graphics chip, a VM, remote X) costs
+    // several times what the software renderer does for the same picture. Asked
+    // before SDL starts here, so that the child shares no connection with us.
+    const char* asked = askedRenderer();
+    const bool openGl = asked != nullptr ? std::string_view(asked).starts_with("opengl")
+                                         : probeOpenGl() == OpenGlKind::hardware;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noDisplay();
     sdlStarted = true;
     if (showsNothing(SDL_GetCurrentVideoDriver())) {
         closeDisplay();
-        return false;
+        return noDisplay();
     }
+    settingsPath = windowSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    fitMode = readFitSetting(settingsPath);
     SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
     const int scale = windowScale(usable.w, usable.h);
-    window = SDL_CreateWindow("Pixelmoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-    if (window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr || SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight) != 0 ||
-        !createTexture()) {
+    // Ready for OpenGL from the start where it is used: SDL would otherwise make
+    // the window anew for its renderer.
+    const std::uint32_t flags = SDL_WINDOW_RESIZABLE | (openGl ? SDL_WINDOW_OPENGL : 0);
+    window = SDL_CreateWindow("Pixelmoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                              kScreenHeight * scale, flags | SDL_WINDOW_HIDDEN);
+    if (window == nullptr || !createRenderer(openGl) || !createTexture()) {
         closeDisplay();
         return false;
     }
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    setWindowIcon();
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
-    SDL_ShowCursor(SDL_DISABLE);
+    SDL_ShowWindow(window);
+    updateViewport();
+    systemPointerShown = -1;
+    showSystemPointerOutside(-1, -1);
     SDL_StartTextInput();
     argbPixels = std::make_unique<std::uint32_t[]>(kScreenWidth * kScreenHeight);
     shown = std::make_unique<Framebuffer>();
@@ -244,6 +300,56 @@ bool SdlDevice::openDisplay() {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     return true;
+}
+
+bool SdlDevice::createRenderer(bool openGl) {
+    if (askedRenderer() != nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    } else {
+        if (openGl) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer == nullptr) {
+            // Also the window's surface is then plain memory shown by the display
+            // server, not a texture of a software OpenGL.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (renderer == nullptr) return false;
+    SDL_RendererInfo info{};
+    softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    return true;
+}
+
+void SdlDevice::setWindowIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIconRgba),
+                                                           kWindowIconSize, kWindowIconSize, 32,
+                                                           kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void SdlDevice::updateViewport() {
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) {
+        outputWidth = windowWidth;
+        outputHeight = windowHeight;
+    }
+    viewport = pictureViewport(outputWidth, outputHeight, fitMode);
+}
+
+ScreenPoint SdlDevice::outputPoint(int windowX, int windowY) const {
+    const std::int64_t ox = windowWidth > 0 ? std::int64_t{windowX} * outputWidth / windowWidth : windowX;
+    const std::int64_t oy = windowHeight > 0 ? std::int64_t{windowY} * outputHeight / windowHeight : windowY;
+    return {static_cast<int>(ox), static_cast<int>(oy)};
+}
+
+void SdlDevice::showSystemPointerOutside(int windowX, int windowY) {
+    const ScreenPoint at = outputPoint(windowX, windowY);
+    const int wanted = isOverPicture(at.x, at.y, viewport) ? 0 : 1;
+    if (wanted == systemPointerShown) return;
+    SDL_ShowCursor(wanted != 0 ? SDL_ENABLE : SDL_DISABLE);
+    systemPointerShown = wanted;
 }
 
 bool SdlDevice::createTexture() {
@@ -277,10 +383,44 @@ void SdlDevice::pushKeyBytes(const std::uint8_t* bytes, int count) {
     }
 }
 
+bool SdlDevice::hasWindowManager() { return windowManagerRuns(window); }
+
 void SdlDevice::toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (plainFullScreen) {
+        plainFullScreen = false;
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowedPlace.w, windowedPlace.h);
+        SDL_SetWindowPosition(window, windowedPlace.x, windowedPlace.y);
+    } else if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(window, 0);
+    } else if (hasWindowManager()) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // Nobody would act on SDL's request: cover the display with the window itself.
+        const int index = std::max(0, SDL_GetWindowDisplayIndex(window));
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index, &bounds) != 0) return;
+        SDL_GetWindowPosition(window, &windowedPlace.x, &windowedPlace.y);
+        SDL_GetWindowSize(window, &windowedPlace.w, &windowedPlace.h);
+        plainFullScreen = true;
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_RaiseWindow(window);
+    }
+    updateViewport();
     needsRepaint = true;
+}
+
+void SdlDevice::toggleFit() {
+    fitMode = !fitMode;
+    updateViewport();
+    needsRepaint = true;
+    const std::string why = writeFitSetting(settingsPath, fitMode);
+    if (!why.empty()) {
+        std::fprintf(stderr, "pixelmoor: cannot keep the scale setting in %s: %s\n", settingsPath.c_str(),
+                     why.c_str());
+    }
 }
 
 void SdlDevice::handleEvent(const SDL_Event& event) {
@@ -291,11 +431,14 @@ void SdlDevice::handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: windowClosed = true; break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: needsRepaint = true; break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            updateViewport();
+            needsRepaint = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN: needsRepaint = true; break;
         default: break;
         }
         break;
@@ -303,6 +446,8 @@ void SdlDevice::handleEvent(const SDL_Event& event) {
         const KeyPress press = translateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
         if (press.toggleFullScreen) {
             if (event.key.repeat == 0) toggleFullScreen();
+        } else if (press.toggleFit) {
+            if (event.key.repeat == 0) toggleFit();
         } else {
             pushKeyBytes(press.bytes, press.count);
         }
@@ -366,10 +511,48 @@ void SdlDevice::upload(const Framebuffer& screen) {
     shownValid = true;
 }
 
+void SdlDevice::uploadRects(const Framebuffer& screen, int count) {
+    if (texture == nullptr) return;
+    for (int r = 0; r < count; ++r) {
+        const ScreenRect& rect = rects[r];
+        const SDL_Rect area{rect.x, rect.y, rect.w, rect.h};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) continue;
+        for (int y = 0; y < rect.h; ++y) {
+            const std::size_t from = std::size_t(rect.y + y) * kScreenWidth + rect.x;
+            auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + std::size_t(y) * pitch);
+            for (int x = 0; x < rect.w; ++x) to[x] = argbOfIndex[screen.pixels[from + x]];
+            std::memcpy(shown->pixels + from, screen.pixels + from, std::size_t(rect.w));
+        }
+        SDL_UnlockTexture(texture);
+    }
+}
+
 void SdlDevice::present() {
     needsRepaint = false;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);  // the letterbox bars
-    if (texture != nullptr && shownValid) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    const SDL_Rect target{viewport.x, viewport.y, viewport.w, viewport.h};
+    if (texture != nullptr && shownValid) SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+}
+
+void SdlDevice::presentRects(int count) {
+    // Only where the window keeps its pixels and the scale is whole does a piece
+    // land on exactly the pixels it has in the whole frame.
+    const bool whole = viewport.w % kScreenWidth == 0 && viewport.h % kScreenHeight == 0;
+    if (needsRepaint || !softwareRenderer || !whole || texture == nullptr) {
+        present();
+        return;
+    }
+    const int scale = viewport.w / kScreenWidth;
+    for (int r = 0; r < count; ++r) {
+        const ScreenRect& rect = rects[r];
+        const SDL_Rect from{rect.x, rect.y, rect.w, rect.h};
+        const SDL_Rect to{viewport.x + rect.x * scale, viewport.y + rect.y * scale, rect.w * scale, rect.h * scale};
+        SDL_RenderCopy(renderer, texture, &from, &to);
+    }
     SDL_RenderPresent(renderer);
 }
 
@@ -382,9 +565,12 @@ void SdlDevice::wait(const Framebuffer& screen, unsigned ms) {
     if (window != nullptr) {
         drainEvents();
         // Presenting an unchanged screen would cost most of the idle time.
-        if (!shownValid || std::memcmp(shown->pixels, screen.pixels, sizeof screen.pixels) != 0) {
+        if (!shownValid) {
             upload(screen);
             needsRepaint = true;
+        } else if (const int count = changedRects(screen, *shown, rects); count > 0) {
+            uploadRects(screen, count);
+            presentRects(count);
         }
     }
     handleEventsUntil(deadline, false);
@@ -396,10 +582,11 @@ MouseReading SdlDevice::readMouse() {
     drainEvents();
     int wx = 0, wy = 0;
     const std::uint32_t mask = SDL_GetMouseState(&wx, &wy);
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
-    reading.x = std::clamp(static_cast<int>(std::floor(lx)), 0, kScreenWidth - 1);
-    reading.y = std::clamp(static_cast<int>(std::floor(ly)), 0, kScreenHeight - 1);
+    showSystemPointerOutside(wx, wy);
+    const ScreenPoint output = outputPoint(wx, wy);
+    const ScreenPoint at = pointerOnScreen(output.x, output.y, viewport);
+    reading.x = at.x;
+    reading.y = at.y;
     reading.buttons = latchedReading(clicks, buttonsFromMask(mask));
     return reading;
 }

@@ -17,6 +17,7 @@ int scanCodeForKey(SDL_Keycode key);
 // What pressing a key gives, apart from the text it types (that comes separately).
 struct KeyPress {
     bool toggleFullScreen = false;  // F11 or Alt+Enter: handled by the window, not the program
+    bool toggleFit = false;         // F10: whole-number scale or fit, also the window's own
     int count = 0;                  // key bytes to queue: 0, 1, or 2 (0 then a scan code)
     std::uint8_t bytes[2] = {0, 0};
 };

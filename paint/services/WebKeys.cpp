@@ -8,7 +8,8 @@ struct NamedKey {
     int scan;     // the classic PC scan code of a key without a character, or 0
 };
 
-// The same keys, bytes and scan codes as the window device gives. The keypad's
+// The same keys, bytes and scan codes as the window device gives (F10 belongs
+// to the window's display, as F11 does, and gives the program nothing). The keypad's
 // keys arrive under these names (or as digits) depending on num lock, as they should.
 constexpr NamedKey kNamedKeys[] = {
     {"Enter", 13, 0},    {"Backspace", 8, 0},  {"Escape", 27, 0},   {"Tab", 9, 0},
@@ -16,8 +17,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"Home", -1, 71},    {"End", -1, 79},      {"PageUp", -1, 73},  {"PageDown", -1, 81},
     {"Insert", -1, 82},  {"Delete", -1, 83},   {"F1", -1, 59},      {"F2", -1, 60},
     {"F3", -1, 61},      {"F4", -1, 62},       {"F5", -1, 63},      {"F6", -1, 64},
-    {"F7", -1, 65},      {"F8", -1, 66},       {"F9", -1, 67},      {"F10", -1, 68},
-    {"F12", -1, 134},
+    {"F7", -1, 65},      {"F8", -1, 66},       {"F9", -1, 67},      {"F12", -1, 134},
 };
 
 }  // namespace
