@@ -3,6 +3,7 @@
 pixelmoor_test(converters_test
   ${CMAKE_CURRENT_SOURCE_DIR}/Bmp2pikTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Pik2bmpTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/BmpWriterTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ConverterRun.cpp)
 target_link_libraries(converters_test PRIVATE converterscore)
