@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
+#include <atomic>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "BmpSaving.hpp"
@@ -39,15 +39,66 @@ struct OpenRaster {
     ~OpenRaster() { closeRaster(reader); }
 };
 
-// Paints the records after the header chunk by chunk, as far as the chunks go,
-// and leaves the reader where the general reader goes on; false when it cannot
-// be put there. A file that cannot seek is left to the general reader.
+// On one thread: from `from` (a line start), each chunk in turn paints as it
+// parses, until one hands over. Leaves the reader where the general reader goes on.
+bool paintInTurn(RasterReader& r, const PaintTarget& t, std::int64_t dataStart, std::int64_t from,
+                 std::int64_t fileSize, std::size_t chunkBytes) {
+    RecordChunk c;
+    allocateChunk(c, chunkBytes);
+    std::int64_t resumeAt = from;
+    for (std::int64_t at = from; at < fileSize; at += std::int64_t(chunkBytes)) {
+        readChunk(r.scanner.fd, dataStart, at, chunkBytes, t, c, Painting::Alone);
+        if (c.start != resumeAt) break;
+        resumeAt = c.end;
+        if (c.handOver) break;
+    }
+    return seekScanner(r.scanner, resumeAt) == 0;
+}
+
+// Chunks one thread reads one after another: its stripe of the file. Files in
+// the writers' order paint stripes far apart in the bitmap at the same time, so
+// the threads seldom share a cache line.
+constexpr std::size_t kStripeChunks = 8;
+
+// What a stripe's chunks did, merged.
+struct Stripe {
+    std::int64_t start = -1;
+    std::int64_t end = -1;
+    bool handOver = true;
+    std::size_t count = 0;
+    std::uint64_t leastPixel = ~std::uint64_t(0);
+    std::uint64_t greatestPixel = 0;
+};
+
+void readStripe(int fd, std::int64_t dataStart, std::int64_t from, std::int64_t fileSize, std::size_t chunkBytes,
+                const PaintTarget& t, RecordChunk& c, Stripe& out) {
+    out = Stripe{};
+    for (std::size_t j = 0; j < kStripeChunks && from < fileSize; ++j, from += std::int64_t(chunkBytes)) {
+        readChunk(fd, dataStart, from, chunkBytes, t, c, Painting::Shared);
+        if (j == 0) {
+            out.start = c.start;
+        } else if (c.start != out.end) {
+            out.handOver = true;
+            break;
+        }
+        out.end = c.end;
+        out.count += c.count;
+        out.leastPixel = std::min(out.leastPixel, c.leastPixel);
+        out.greatestPixel = std::max(out.greatestPixel, c.greatestPixel);
+        out.handOver = c.handOver;
+        if (c.handOver) break;
+    }
+}
+
+// Paints the records after the header as far as the chunks go and leaves the
+// reader where the general reader goes on; false when it cannot be put there.
+// A file that cannot seek is left to the general reader.
 //
-// Workers parse and paint. The chunks are linked in file order: each learns from
-// the one before where it stopped and the furthest pixel painted so far. A chunk
-// whose pixels all lie beyond that pixel, in order, shares none with an earlier
-// chunk and paints at once; any other waits until every earlier chunk is
-// painted. So each pixel ends with its last record's colour.
+// Threads take stripes in turn and paint them at once. Then, in file order, the
+// stripes are checked: each must start where the one before stopped, and paint
+// only pixels beyond all that the stripes before painted (so no two stripes
+// shared a pixel and the order they painted in did not matter). From the first
+// stripe that fails the latter, every record is painted again in order.
 bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& colors, RecordReading reading) {
     const std::int64_t dataStart = scannerOffset(r.scanner);
     struct stat st;
@@ -55,72 +106,54 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
         return true;
     const std::size_t chunkBytes = reading.chunkBytes;
     const std::size_t chunks = std::size_t((std::uint64_t(st.st_size - dataStart) + chunkBytes - 1) / chunkBytes);
-    const int workers = chunks > 1 ? reading.workers : 0;
-    std::vector<RecordChunk> slots(std::min(chunks, std::size_t(workers) + 2));
-    for (RecordChunk& c : slots) allocateChunk(c, chunkBytes);
-    const PaintGeometry g{bitmap.width, bitmap.height, bitmap.pitch};
-    std::array<std::array<std::uint8_t, 3>, 256> bgr;
-    for (std::size_t i = 0; i < 256; ++i) bgr[i] = {colors[i].b, colors[i].g, colors[i].r};
-    std::uint8_t* const pixels = bitmap.pixels.get();
+    const std::size_t stripes = (chunks + kStripeChunks - 1) / kStripeChunks;
+    std::uint8_t bgr[256][3];
+    for (std::size_t i = 0; i < 256; ++i) {
+        bgr[i][0] = colors[i].b;
+        bgr[i][1] = colors[i].g;
+        bgr[i][2] = colors[i].r;
+    }
+    const PaintTarget t{bitmap.width, bitmap.height, bitmap.pitch, bitmap.pixels.get(), bgr};
+    const int fd = r.scanner.fd;
+    if (stripes < 2 || reading.workers < 1) return paintInTurn(r, t, dataStart, dataStart, st.st_size, chunkBytes);
 
-    // The link: what the latest linked chunk passes on. Guarded by m.
-    struct Link {
-        std::int64_t chunk = -1;          // the latest linked chunk
-        std::int64_t resumeAt = 0;        // where it stopped
-        bool stopped = false;             // it or one before handed over to the general reader
-        std::int64_t furthestPixel = -1;  // the furthest pixel painted by it and all before
-    } link;
-    link.resumeAt = dataStart;
-    std::size_t used = 0;   // chunks painted and done with, counted in order
-    bool abandon = false;   // the chunks stopped: none after the stop is linked
-    std::vector<char> stops(slots.size());  // the chunk in the slot is at or after the stop
-    std::mutex m;
-    std::condition_variable linked, done;
-    runOrdered(
-        chunks, workers, slots.size(),
-        [&](std::size_t k, std::size_t slot) {
-            RecordChunk& c = slots[slot];
-            readChunk(r.scanner.fd, dataStart, dataStart + std::int64_t(k * chunkBytes), chunkBytes, g, c);
-            bool paints = false, alone = false;
-            {
-                std::unique_lock lock(m);
-                linked.wait(lock, [&] { return abandon || link.chunk + 1 == std::int64_t(k); });
-                if (abandon) return;
-                // A chunk that does not start where the one before stopped is left to the general reader.
-                if (!link.stopped && c.start != link.resumeAt) link.stopped = true;
-                if (!link.stopped) {
-                    paints = true;
-                    alone = c.count == 0 || (c.ordered && std::int64_t(c.firstPixel) > link.furthestPixel);
-                    if (c.count) link.furthestPixel = std::max(link.furthestPixel, std::int64_t(c.lastPixel));
-                    link.resumeAt = c.end;
-                    link.stopped = c.handOver;
+    std::vector<Stripe> done(stripes);
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> lastNeeded{stripes};  // stripes after a hand-over are not needed
+    auto work = [&] {
+        RecordChunk c;
+        allocateChunk(c, chunkBytes);
+        for (std::size_t s; (s = next.fetch_add(1)) < stripes && s <= lastNeeded.load();) {
+            const std::int64_t from = dataStart + std::int64_t(s * kStripeChunks * chunkBytes);
+            readStripe(fd, dataStart, from, st.st_size, chunkBytes, t, c, done[s]);
+            if (done[s].handOver)
+                for (std::size_t seen = lastNeeded.load(); s < seen && !lastNeeded.compare_exchange_weak(seen, s);) {
                 }
-                link.chunk = std::int64_t(k);
-                stops[slot] = link.stopped;
-            }
-            linked.notify_all();
-            if (!paints) return;
-            if (!alone) {
-                std::unique_lock lock(m);
-                done.wait(lock, [&] { return used == k; });
-            }
-            for (std::size_t i = 0; i < c.count; ++i) std::memcpy(pixels + c.offsets[i], bgr[c.indices[i]].data(), 3);
-        },
-        [&](std::size_t, std::size_t slot) {
-            const bool more = !stops[slot];
-            {
-                std::lock_guard lock(m);
-                ++used;
-                abandon = !more;
-            }
-            done.notify_all();
-            if (!more) linked.notify_all();
-            return more;
-        });
-    std::int64_t resumeAt;
+        }
+    };
     {
-        std::lock_guard lock(m);
-        resumeAt = link.resumeAt;
+        std::vector<std::thread> threads;
+        for (int i = 1; i < reading.workers; ++i) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        work();
+        for (std::thread& th : threads) th.join();
+    }
+    std::int64_t resumeAt = dataStart;
+    std::int64_t greatest = -1;
+    for (const Stripe& s : done) {
+        if (s.start != resumeAt) break;
+        if (s.count) {
+            if (std::int64_t(s.leastPixel) <= greatest)
+                return paintInTurn(r, t, dataStart, resumeAt, st.st_size, chunkBytes);
+            greatest = std::max(greatest, std::int64_t(s.greatestPixel));
+        }
+        resumeAt = s.end;
+        if (s.handOver) break;
     }
     return seekScanner(r.scanner, resumeAt) == 0;
 }
