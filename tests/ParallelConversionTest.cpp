@@ -69,6 +69,20 @@ TEST(ParallelPik2bmp, LaterRecordsOfAPixelWinAcrossChunks) {
     }
 }
 
+TEST(ParallelPik2bmp, RecordsAfterTheEndOfDataStayUnpainted) {
+    // 0x1A ends the data early; threads may have painted the many plain records
+    // after it before they learn that. Threads race: try often.
+    std::string pik = "8 8\r\n0 0 40 \r\n1 1 41\x1a \r\n";
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) pik += std::to_string(x) + " " + std::to_string(y) + " 200 \r\n";
+    const Outcome general = convertWith(pik, RecordReading{0, 0});
+    ASSERT_EQ(general.result, Conversion::Done);
+    for (int i = 0; i < 200; ++i) {
+        const Outcome got = convertWith(pik, RecordReading{std::size_t(3 + i % 9), 2 + i % 3});
+        ASSERT_TRUE(got.bmp == general.bmp) << "try " << i;
+    }
+}
+
 TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
     const std::string head = "6 5\r\n1 1 40 \r\n";
     const std::string tail = "2 2 50 \r\n3 3 60 \r\n";

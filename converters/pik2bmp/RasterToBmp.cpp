@@ -68,6 +68,7 @@ struct Stripe {
     std::size_t count = 0;
     std::uint64_t leastPixel = ~std::uint64_t(0);
     std::uint64_t greatestPixel = 0;
+    std::int64_t reached = -1;  // records it painted lie before this offset
 };
 
 void readStripe(int fd, std::int64_t dataStart, std::int64_t from, std::int64_t fileSize, std::size_t chunkBytes,
@@ -75,6 +76,7 @@ void readStripe(int fd, std::int64_t dataStart, std::int64_t from, std::int64_t 
     out = Stripe{};
     for (std::size_t j = 0; j < kStripeChunks && from < fileSize; ++j, from += std::int64_t(chunkBytes)) {
         readChunk(fd, dataStart, from, chunkBytes, t, c, Painting::Shared);
+        out.reached = std::max(out.reached, c.end);
         if (j == 0) {
             out.start = c.start;
         } else if (c.start != out.end) {
@@ -92,14 +94,20 @@ void readStripe(int fd, std::int64_t dataStart, std::int64_t from, std::int64_t 
 
 // Paints the records after the header as far as the chunks go and leaves the
 // reader where the general reader goes on; false when it cannot be put there.
-// A file that cannot seek is left to the general reader.
+// A file that cannot seek is left to the general reader. Records that were
+// painted before it was known whether they are needed lie before `unsure`
+// (-1: none).
 //
 // Threads take stripes in turn and paint them at once. Then, in file order, the
 // stripes are checked: each must start where the one before stopped, and paint
 // only pixels beyond all that the stripes before painted (so no two stripes
 // shared a pixel and the order they painted in did not matter). From the first
 // stripe that fails the latter, every record is painted again in order.
-bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& colors, RecordReading reading) {
+// Stripes after one that handed over were painted in vain and are painted
+// again by the general reader, unless the data ends before them (0x1A).
+bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& colors, RecordReading reading,
+                 std::int64_t& unsure) {
+    unsure = -1;
     const std::int64_t dataStart = scannerOffset(r.scanner);
     struct stat st;
     if (dataStart < 0 || ::fstat(r.scanner.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= dataStart)
@@ -143,6 +151,7 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
         work();
         for (std::thread& th : threads) th.join();
     }
+    for (const Stripe& s : done) unsure = std::max(unsure, s.reached);
     std::int64_t resumeAt = dataStart;
     std::int64_t greatest = -1;
     for (const Stripe& s : done) {
@@ -155,6 +164,7 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
         resumeAt = s.end;
         if (s.handOver) break;
     }
+    if (resumeAt >= unsure) unsure = -1;  // every stripe was needed
     return seekScanner(r.scanner, resumeAt) == 0;
 }
 
@@ -171,7 +181,8 @@ Conversion convertRasterToBmp(const std::string& name, RecordReading reading) {
     Bitmap24 bitmap;
     if (!createWhiteBitmap(bitmap, width, height)) return Conversion::Failed;
     static const std::array<Rgb, 256> colors = paintColors();
-    if (reading.chunkBytes > 0 && !paintChunks(r, bitmap, colors, reading)) return Conversion::Failed;
+    std::int64_t unsure = -1;
+    if (reading.chunkBytes > 0 && !paintChunks(r, bitmap, colors, reading, unsure)) return Conversion::Failed;
     RasterRecord rec;
     while (!atEnd(r)) {
         if (readRecord(r, rec)) return Conversion::Failed;
@@ -179,6 +190,8 @@ Conversion convertRasterToBmp(const std::string& name, RecordReading reading) {
         if (std::uint32_t(rec.index) < 256) paintPixel(bitmap, rec.x, rec.y, colors[std::size_t(rec.index)]);
     }
     if (r.error) return Conversion::Failed;
+    // The data ended (at 0x1A) before records painted in vain: all again, in turn.
+    if (unsure > scannerOffset(r.scanner)) return convertRasterToBmp(name, RecordReading{reading.chunkBytes, 0});
     closeRaster(r);
     return saveBmpReplacing(bitmap, name + ".bmp") ? Conversion::Done : Conversion::Failed;
 }

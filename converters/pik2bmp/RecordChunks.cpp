@@ -12,19 +12,12 @@ namespace {
 
 constexpr unsigned char kEndMark = 0x1A;
 constexpr std::uint64_t kInt32Max = 2147483647;
-constexpr std::size_t kTextPadding = 8;  // word-wide reads past the text see zeros
 
 // One number of up to 10 digits ending in a byte <= 0x20: returns the byte after
-// the digits, or nullptr when the general reader must decide. Up to 7 digits
-// come from one word; the text must be readable for 8 bytes from p.
+// the digits, or nullptr when the general reader must decide.
 inline const unsigned char* plainNumber(const unsigned char* p, const unsigned char* end, std::uint64_t& v) {
-    const int length = lexDigitsInWord(p, v);
-    if (length == 8) {
-        const unsigned char* const q = lexDigits(p, end - p > 10 ? p + 10 : end, v);
-        return q != end && *q <= 0x20 && v <= kInt32Max ? q : nullptr;
-    }
-    if (length == 0 || end - p <= length || p[length] > 0x20) return nullptr;
-    return p + length;
+    const unsigned char* const q = lexDigits(p, end - p > 10 ? p + 10 : end, v);
+    return q != p && q != end && *q <= 0x20 && v <= kInt32Max ? q : nullptr;
 }
 
 // Skips blanks other than LF and 0x1A.
@@ -38,15 +31,15 @@ inline const unsigned char* blanksInLine(const unsigned char* p, const unsigned 
 // for any other form (the careful steps below then decide). p + 32 is readable.
 inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t& x, std::uint64_t& y,
                                           std::uint64_t& index) {
-    const int lx = lexDigitsInWord(p, x);
-    if (lx == 0 || lx == 8 || p[lx] != ' ') return nullptr;
-    p += lx + 1;
-    const int ly = lexDigitsInWord(p, y);
-    if (ly == 0 || ly == 8 || p[ly] != ' ') return nullptr;
-    p += ly + 1;
-    const int li = lexDigitsInWord(p, index);
-    if (li == 0 || li == 8 || std::memcmp(p + li, " \r\n", 3) != 0) return nullptr;
-    return p + li + 3;
+    const unsigned char* q = lexDigits(p, p + 7, x);
+    bool ok = q != p && *q == ' ';
+    const unsigned char* const ys = ++q;
+    q = lexDigits(q, q + 7, y);
+    ok &= q != ys && *q == ' ';
+    const unsigned char* const is = ++q;
+    q = lexDigits(q, q + 7, index);
+    ok &= q != is && q[0] == ' ' && q[1] == '\r' && q[2] == '\n';
+    return ok ? q + 3 : nullptr;
 }
 
 // Three bytes of a pixel; beside other threads as relaxed atomic stores, since
@@ -153,7 +146,7 @@ std::int64_t readAt(int fd, char* into, std::size_t n, std::int64_t offset) {
 
 void allocateChunk(RecordChunk& c, std::size_t chunkBytes) {
     c.capacity = chunkBytes + kChunkOverlap + 1;
-    c.text = std::make_unique_for_overwrite<char[]>(c.capacity + kTextPadding);
+    c.text = std::make_unique_for_overwrite<char[]>(c.capacity);
 }
 
 void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
@@ -168,8 +161,6 @@ void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t ch
     const std::size_t want = std::size_t(from - readFrom) + chunkBytes + kChunkOverlap;
     const std::int64_t got = readAt(fd, c.text.get(), want, readFrom);
     if (got < 0) return;
-    // Word-wide reads may look past the text: let them see no digits there.
-    std::memset(c.text.get() + got, 0, kTextPadding);
     const auto* text = reinterpret_cast<const unsigned char*>(c.text.get());
     const unsigned char* const end = text + got;
     const bool atEof = std::size_t(got) < want;
