@@ -95,6 +95,10 @@ TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
         "4 4 300 \r\n",                   // an index without a colour
         "4 9 45 \r\n",                    // outside the bitmap
         "00000000004 4 45 \r\n",          // many leading zeros
+        "0000004 4 045 \r\n",             // the longest numbers of the writers' form
+        "00000004 4 45 \r\n",             // one digit more
+        "4 0000004 45 \r\n",
+        "4 4 00000045 \r\n",
         "12345678901 1 1 \r\n",           // does not fit
         "2147483647 0 7 \r\n",            // the largest value
         "2147483648 0 7 \r\n",
