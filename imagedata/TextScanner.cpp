@@ -52,7 +52,7 @@ int openScanner(TextScanner& s, const std::string& path) {
 
 void adoptScanner(TextScanner& s, int fd) {
     s.fd = fd;
-    if (!s.buffer) s.buffer = std::make_unique<char[]>(kScanBufferSize);
+    if (!s.buffer) s.buffer = std::make_unique_for_overwrite<char[]>(kScanBufferSize);  // only read bytes are looked at
     s.pos = s.len = 0;
     s.physicalEnd = false;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -55,10 +55,48 @@ bool paintInTurn(RasterReader& r, const PaintTarget& t, std::int64_t dataStart, 
     return seekScanner(r.scanner, resumeAt) == 0;
 }
 
-// Chunks one thread reads one after another: its stripe of the file. Files in
-// the writers' order paint stripes far apart in the bitmap at the same time, so
-// the threads seldom share a cache line.
+// Chunks one thread reads one after another: its stripe of the file.
 constexpr std::size_t kStripeChunks = 8;
+
+// Which thread reads which stripe. Each thread starts on its own share of the
+// stripes and goes through it in order; one that is done takes the back half of
+// the largest share left. So, in files in the writers' order, each thread
+// paints its own band of columns, and threads share cache lines only where
+// their bands meet.
+struct StripeShares {
+    std::mutex m;
+    std::vector<std::size_t> next, end;  // per thread: the stripes [next, end) left
+    std::size_t lastNeeded;              // stripes after a hand-over are not needed
+
+    StripeShares(std::size_t stripes, std::size_t threads) : next(threads), end(threads), lastNeeded(stripes) {
+        for (std::size_t i = 0; i < threads; ++i) {
+            next[i] = stripes * i / threads;
+            end[i] = stripes * (i + 1) / threads;
+        }
+    }
+
+    // The stripe thread i reads next, or false when none is left.
+    bool take(std::size_t i, std::size_t& stripe) {
+        std::lock_guard lock(m);
+        if (next[i] == end[i]) {
+            std::size_t largest = i;
+            for (std::size_t k = 0; k < next.size(); ++k)
+                if (end[k] - next[k] > end[largest] - next[largest]) largest = k;
+            const std::size_t mid = next[largest] + (end[largest] - next[largest]) / 2;
+            next[i] = mid;
+            end[i] = end[largest];
+            end[largest] = mid;
+        }
+        if (next[i] == end[i] || next[i] > lastNeeded) return false;
+        stripe = next[i]++;
+        return true;
+    }
+
+    void handedOver(std::size_t stripe) {
+        std::lock_guard lock(m);
+        lastNeeded = std::min(lastNeeded, stripe);
+    }
+};
 
 // What a stripe's chunks did, merged.
 struct Stripe {
@@ -126,29 +164,27 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
     if (stripes < 2 || reading.workers < 1) return paintInTurn(r, t, dataStart, dataStart, st.st_size, chunkBytes);
 
     std::vector<Stripe> done(stripes);
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> lastNeeded{stripes};  // stripes after a hand-over are not needed
-    auto work = [&] {
+    StripeShares shares(stripes, std::size_t(reading.workers));
+    auto work = [&](std::size_t i) {
         RecordChunk c;
         allocateChunk(c, chunkBytes);
-        for (std::size_t s; (s = next.fetch_add(1)) < stripes && s <= lastNeeded.load();) {
+        for (std::size_t s; shares.take(i, s);) {
             const std::int64_t from = dataStart + std::int64_t(s * kStripeChunks * chunkBytes);
             readStripe(fd, dataStart, from, st.st_size, chunkBytes, t, c, done[s]);
-            if (done[s].handOver)
-                for (std::size_t seen = lastNeeded.load(); s < seen && !lastNeeded.compare_exchange_weak(seen, s);) {
-                }
+            if (done[s].handOver) shares.handedOver(s);
         }
     };
     {
         std::vector<std::thread> threads;
         for (int i = 1; i < reading.workers; ++i) {
             try {
-                threads.emplace_back(work);
+                threads.emplace_back(work, std::size_t(i));
             } catch (const std::system_error&) {
                 break;
             }
         }
-        work();
+        // The shares of threads that could not start are taken over by the others.
+        work(0);
         for (std::thread& th : threads) th.join();
     }
     for (const Stripe& s : done) unsure = std::max(unsure, s.reached);
@@ -191,7 +227,11 @@ Conversion convertRasterToBmp(const std::string& name, RecordReading reading) {
     }
     if (r.error) return Conversion::Failed;
     // The data ended (at 0x1A) before records painted in vain: all again, in turn.
-    if (unsure > scannerOffset(r.scanner)) return convertRasterToBmp(name, RecordReading{reading.chunkBytes, 0});
+    if (unsure > scannerOffset(r.scanner)) {
+        bitmap = Bitmap24{};
+        closeRaster(r);
+        return convertRasterToBmp(name, RecordReading{reading.chunkBytes, 0});
+    }
     closeRaster(r);
     return saveBmpReplacing(bitmap, name + ".bmp") ? Conversion::Done : Conversion::Failed;
 }

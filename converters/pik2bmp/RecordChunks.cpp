@@ -112,7 +112,7 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
         if (index < 256 && x < width && y < height) {
             paintBytes<kPainting>(pixels + y * pitch + x * 3, bgr[index]);
             if constexpr (kPainting == Painting::Shared) {
-                const std::uint64_t pixel = x * height + y;
+                const std::uint64_t pixel = x << 16 | y;
                 least = std::min(least, pixel);
                 greatest = std::max(greatest, pixel);
             }

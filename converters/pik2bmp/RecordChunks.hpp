@@ -40,7 +40,7 @@ struct RecordChunk {
     std::int64_t end = -1;    // file offset where parsing stopped
     bool handOver = false;    // the general reader must go on at `end`
     // The records painted, and the least and the greatest pixel they painted,
-    // counting pixels in the writers' order (x * height + y).
+    // counting pixels in the writers' order (x * 65536 + y).
     std::size_t count = 0;
     std::uint64_t leastPixel = 0;
     std::uint64_t greatestPixel = 0;
