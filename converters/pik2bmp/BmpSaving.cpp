@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kWhiteningBand = std::size_t(2) << 20;
 constexpr std::size_t kHeaderBytes = 14 + 40;
 
 void putLittle(std::uint8_t* p, std::uint32_t v, int bytes) {
@@ -94,26 +94,20 @@ bool createWhiteBitmap(Bitmap24& bitmap, int width, int height) {
     std::size_t pitch = (std::size_t(width) * 3 + 63) & ~std::size_t(63);
     if (pitch / 64 % 2 == 0) pitch += 64;
     const std::size_t bytes = pitch * std::size_t(height);
-    // Mapped with room to start on a large-page boundary; the slack is given back.
-    const std::size_t span = bytes + kLargePage;
-    void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Small pages: large ones spared a TLB miss per record, but where memory is
+    // fragmented the system compacts it first, which cost more than they saved.
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return false;
-    auto* base = static_cast<std::uint8_t*>(mapped);
-    const std::size_t head = (kLargePage - std::uintptr_t(base) % kLargePage) % kLargePage;
-    if (head) ::munmap(base, head);
-    const std::size_t kept = (bytes + 4095) & ~std::size_t(4095);
-    if (span - head > kept) ::munmap(base + head + kept, span - head - kept);
-    ::madvise(base + head, kept, MADV_HUGEPAGE);
-    bitmap.pixels = std::unique_ptr<std::uint8_t[], PixelMemory>(base + head, PixelMemory{kept});
+    bitmap.pixels = std::unique_ptr<std::uint8_t[], PixelMemory>(static_cast<std::uint8_t*>(mapped), PixelMemory{bytes});
     // Whitened in bands on several threads: the first touch of each page, where the
     // system clears it, costs as much as the fill itself.
-    const std::size_t bands = (bytes + kLargePage - 1) / kLargePage;
+    const std::size_t bands = (bytes + kWhiteningBand - 1) / kWhiteningBand;
     std::uint8_t* const pixels = bitmap.pixels.get();
     runOrdered(
         bands, bands > 1 ? pipelineWorkers(6) : 0, std::min<std::size_t>(bands, 8),
         [&](std::size_t k, std::size_t) {
-            const std::size_t from = k * kLargePage;
-            std::memset(pixels + from, 0xFF, std::min(kLargePage, bytes - from));
+            const std::size_t from = k * kWhiteningBand;
+            std::memset(pixels + from, 0xFF, std::min(kWhiteningBand, bytes - from));
         },
         [](std::size_t, std::size_t) { return true; });
     bitmap.width = width;

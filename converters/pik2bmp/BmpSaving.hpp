@@ -8,8 +8,7 @@
 
 #include "Palette.hpp"
 
-// Pixel memory mapped apart, in large pages where the system gives them: records
-// paint column by column, a row apart, and small pages would cost a TLB miss each.
+// Pixel memory mapped apart, so that it goes back to the system when released.
 struct PixelMemory {
     std::size_t bytes = 0;
     void operator()(std::uint8_t* p) const;
