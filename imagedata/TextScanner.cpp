@@ -128,7 +128,7 @@ int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t&
     const auto* const digits = reinterpret_cast<const unsigned char*>(p) + i;
     const auto* const textEnd = reinterpret_cast<const unsigned char*>(p) + n;
     std::uint64_t magnitude = 0;
-    if (lexDigits(digits, textEnd, magnitude) != textEnd) return kFormatError;
+    if (lexLongDigits(digits, textEnd, magnitude) != textEnd) return kFormatError;
     std::int64_t v = std::int64_t(magnitude);
     if (negative) v = -v;
     if (v < min || v > max) return kFormatError;
