@@ -1,6 +1,7 @@
 #include "RasterFile.hpp"
 
 #include "FileNames.hpp"
+#include "RecordTexts.hpp"
 
 int openRaster(RasterReader& r, const std::string& path, RasterDialect dialect) {
     r.dialect = dialect;
@@ -53,12 +54,12 @@ int writeHeader(RasterWriter& w, std::int64_t width, std::int64_t height) {
 }
 
 int writeRecord(RasterWriter& w, std::int64_t x, std::int64_t y, std::int64_t index) {
-    writeInt(w.out, x);
-    writeChar(w.out, ' ');
-    writeInt(w.out, y);
-    writeChar(w.out, ' ');
-    writeInt(w.out, index);
-    return writeBytes(w.out, " \r\n", 3);
+    TextWriter& out = w.out;
+    if (kWriteBufferSize - out.used < kRecordRoom)
+        if (int e = textwriter_detail::drain(out)) return e;
+    char* const p = out.buffer.get() + out.used;
+    out.used += std::size_t(appendRecord(p, x, y, index) - p);
+    return out.error;
 }
 
 int closeRaster(RasterWriter& w) { return closeText(w.out); }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DigitLexer.hpp"
+
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
@@ -47,7 +49,7 @@ int openScanner(TextScanner& s, const std::string& path) {
 
 void adoptScanner(TextScanner& s, int fd) {
     s.fd = fd;
-    if (!s.buffer) s.buffer = std::make_unique<char[]>(kScanBufferSize);
+    if (!s.buffer) s.buffer = std::make_unique_for_overwrite<char[]>(kScanBufferSize);  // only read bytes are looked at
     s.pos = s.len = 0;
     s.physicalEnd = false;
 }
@@ -120,14 +122,11 @@ int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t&
         i = 1;
     }
     if (i == n) return kFormatError;
-    // 32 digits can overflow 64 bits; stop accumulating once past any range we use.
-    constexpr std::int64_t kCap = std::int64_t(1) << 40;
-    std::int64_t v = 0;
-    for (; i < n; ++i) {
-        const unsigned d = static_cast<unsigned char>(p[i]) - '0';
-        if (d > 9) return kFormatError;
-        if (v < kCap) v = v * 10 + d;
-    }
+    const auto* const digits = reinterpret_cast<const unsigned char*>(p) + i;
+    const auto* const textEnd = reinterpret_cast<const unsigned char*>(p) + n;
+    std::uint64_t magnitude = 0;
+    if (lexLongDigits(digits, textEnd, magnitude) != textEnd) return kFormatError;
+    std::int64_t v = std::int64_t(magnitude);
     if (negative) v = -v;
     if (v < min || v > max) return kFormatError;
     out = v;
@@ -145,11 +144,12 @@ bool scanLineInPlace(TextScanner& s, LineEnd kind, int count, std::int64_t min, 
         if (p == end || *p == kEndMark) return false;
         const bool negative = *p == '-';
         if (*p == '-' || *p == '+') ++p;
-        // At most 18 digits: no overflow, and far below the 32-byte text limit.
+        // At most 18 digits: far below the 32-byte text limit.
         const unsigned char* const digits = p;
-        std::int64_t v = 0;
-        while (p < end && p - digits < 18 && unsigned(*p - '0') <= 9) v = v * 10 + (*p++ - '0');
+        std::uint64_t magnitude = 0;
+        p = lexDigits(p, end - p > 18 ? p + 18 : end, magnitude);
         if (p == digits || p == end || *p > 0x20) return false;
+        std::int64_t v = std::int64_t(magnitude);
         if (negative) v = -v;
         if (v < min || v > max) return false;
         out[k] = v;

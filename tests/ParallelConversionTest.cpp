@@ -69,6 +69,20 @@ TEST(ParallelPik2bmp, LaterRecordsOfAPixelWinAcrossChunks) {
     }
 }
 
+TEST(ParallelPik2bmp, RecordsAfterTheEndOfDataStayUnpainted) {
+    // 0x1A ends the data early; threads may have painted the many plain records
+    // after it before they learn that. Threads race: try often.
+    std::string pik = "8 8\r\n0 0 40 \r\n1 1 41\x1a \r\n";
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) pik += std::to_string(x) + " " + std::to_string(y) + " 200 \r\n";
+    const Outcome general = convertWith(pik, RecordReading{0, 0});
+    ASSERT_EQ(general.result, Conversion::Done);
+    for (int i = 0; i < 200; ++i) {
+        const Outcome got = convertWith(pik, RecordReading{std::size_t(3 + i % 9), 2 + i % 3});
+        ASSERT_TRUE(got.bmp == general.bmp) << "try " << i;
+    }
+}
+
 TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
     const std::string head = "6 5\r\n1 1 40 \r\n";
     const std::string tail = "2 2 50 \r\n3 3 60 \r\n";
@@ -81,6 +95,10 @@ TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
         "4 4 300 \r\n",                   // an index without a colour
         "4 9 45 \r\n",                    // outside the bitmap
         "00000000004 4 45 \r\n",          // many leading zeros
+        "0000004 4 045 \r\n",             // the longest numbers of the writers' form
+        "00000004 4 45 \r\n",             // one digit more
+        "4 0000004 45 \r\n",
+        "4 4 00000045 \r\n",
         "12345678901 1 1 \r\n",           // does not fit
         "2147483647 0 7 \r\n",            // the largest value
         "2147483648 0 7 \r\n",

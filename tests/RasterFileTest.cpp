@@ -91,6 +91,9 @@ TEST(RasterReader, ToleranceOfBothReaders) {
         {"0x1A ends a number", "2 1\r\n7 8\x1A 9\r\n", {{7, 8, 0}}, {{7, 8, 0}}},
         {"plus sign", "2 1\r\n+1 +2 +3 \r\n", {{1, 2, 3}}, {{1, 2, 3}}},
         {"negative values", "2 1\r\n-1 -2 -3 \r\n", {{-1, -2, -3}}, {{-1, -2, -3}}},
+        // Leading zeros may fill the 32 bytes of a number's text.
+        {"32 bytes of leading zeros and digits", "2 1\r\n" + std::string(29, '0') + "123 -" + std::string(28, '0') + "7 0 \r\n",
+         {{123, -7, 0}}, {{123, -7, 0}}},
         // The paint program ends lines only at CR: an LF-only file is one long header line.
         {"LF-only line ends", "2 1\n0 0 16 \n1 0 15 \n", {}, {{0, 0, 16}, {1, 0, 15}}},
         // pik2bmp ends lines only at LF: a CR-only file is one long header line.

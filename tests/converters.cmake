@@ -4,9 +4,11 @@ pixelmoor_test(converters_test
   ${CMAKE_CURRENT_SOURCE_DIR}/Bmp2pikTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Pik2bmpTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/BmpDecodingTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/BmpWriterTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ConverterRun.cpp)
-target_link_libraries(converters_test PRIVATE converterscore)
+# SDL's BMP writer is the reference that pik2bmp's own writer is compared with.
+target_link_libraries(converters_test PRIVATE converterscore SDL2::SDL2)
 target_compile_definitions(converters_test PRIVATE
   BMP2PIK_PATH="$<TARGET_FILE:bmp2pik>"
   PIK2BMP_PATH="$<TARGET_FILE:pik2bmp>")

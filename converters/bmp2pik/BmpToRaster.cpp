@@ -18,8 +18,6 @@ constexpr DialogueTexts kTexts{"||Pixelmoor256 Image Converter from BMP to PIK||
 
 // Pixels per block: whole columns, looked up and formatted by one worker.
 constexpr std::size_t kBlockPixels = std::size_t(1) << 16;
-// Bytes a record's three slot copies may touch (its text is at most 18 bytes).
-constexpr std::size_t kRecordSpan = 3 * sizeof(NumberText);
 
 struct Block {
     std::unique_ptr<std::uint8_t[]> indices;
@@ -33,19 +31,9 @@ void formatBlock(const IndexColumns& fill, int height, const RecordTexts& texts,
     fill(x0, count, b.indices.get());
     const std::uint8_t* p = b.indices.get();
     char* out = b.text.get();
-    const NumberText* ys = texts.coordinates.data();
-    for (int x = x0; x < x0 + count; ++x) {
-        const NumberText xt = texts.coordinates[std::size_t(x)];
-        for (std::size_t y = 0; y < h; ++y, ++p) {
-            if (!*p) continue;
-            std::memcpy(out, &xt, sizeof xt);
-            out += xt.length;
-            std::memcpy(out, &ys[y], sizeof ys[y]);
-            out += ys[y].length;
-            std::memcpy(out, &texts.indices[*p], sizeof(NumberText));
-            out += texts.indices[*p].length;
-        }
-    }
+    for (int x = x0; x < x0 + count; ++x)
+        for (std::size_t y = 0; y < h; ++y, ++p)
+            if (*p) out = appendCachedRecord(out, texts, x, std::int32_t(y), *p);
     b.used = std::size_t(out - b.text.get());
 }
 
@@ -62,7 +50,7 @@ int writeIndexRecords(RasterWriter& w, int width, int height, const IndexColumns
     std::vector<Block> slots(std::min<std::size_t>(blocks, std::size_t(workers) + 2));
     for (Block& b : slots) {
         b.indices = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(columns) * h);
-        b.text = std::make_unique_for_overwrite<char[]>(std::size_t(columns) * h * kRecordSpan);
+        b.text = std::make_unique_for_overwrite<char[]>(std::size_t(columns) * h * kCachedRecordRoom);
     }
     int error = 0;
     runOrdered(

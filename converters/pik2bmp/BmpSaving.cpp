@@ -1,12 +1,10 @@
 #include "BmpSaving.hpp"
 
-#include <SDL_rwops.h>
-#include <SDL_surface.h>
-
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "OrderedPipeline.hpp"
@@ -14,45 +12,71 @@
 
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kWhiteningBand = std::size_t(2) << 20;
+constexpr std::size_t kHeaderBytes = 14 + 40;
 
-// SDL's output stream over the text writer: SDL writes a row at a time, and the
-// writer's large buffer turns them into few large writes. A failed write stays
-// in the writer and fails its close.
-TextWriter& writerOf(SDL_RWops* rw) { return *static_cast<TextWriter*>(rw->hidden.unknown.data1); }
-
-Sint64 SDLCALL streamSize(SDL_RWops*) { return -1; }
-
-Sint64 SDLCALL streamSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-    TextWriter& w = writerOf(rw);
-    if (flushText(w)) return -1;
-    const int from = whence == RW_SEEK_SET ? SEEK_SET : whence == RW_SEEK_CUR ? SEEK_CUR : SEEK_END;
-    const off_t at = ::lseek(w.fd, off_t(offset), from);
-    return at < 0 ? -1 : Sint64(at);
+void putLittle(std::uint8_t* p, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) p[i] = std::uint8_t(v >> (8 * i));
 }
 
-std::size_t SDLCALL streamRead(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
-
-std::size_t SDLCALL streamWrite(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
-    return writeBytes(writerOf(rw), static_cast<const char*>(data), size * count) ? 0 : count;
+// File header and a 40-byte info header: bottom-up rows, 24 bits, no compression,
+// no resolution, no colour table.
+void bmpHeader(std::uint8_t (&h)[kHeaderBytes], int width, int height, std::size_t rowBytes) {
+    std::memset(h, 0, sizeof h);
+    const std::uint32_t imageBytes = std::uint32_t(rowBytes * std::size_t(height));
+    h[0] = 'B';
+    h[1] = 'M';
+    putLittle(h + 2, std::uint32_t(kHeaderBytes) + imageBytes, 4);
+    putLittle(h + 10, std::uint32_t(kHeaderBytes), 4);
+    putLittle(h + 14, 40, 4);
+    putLittle(h + 18, std::uint32_t(width), 4);
+    putLittle(h + 22, std::uint32_t(height), 4);
+    putLittle(h + 26, 1, 2);
+    putLittle(h + 28, 24, 2);
+    putLittle(h + 34, imageBytes, 4);
 }
 
-int SDLCALL streamClose(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
+// Writes the iovecs whole, resuming after short writes; 0 or errno.
+int writeAll(int fd, iovec* v, int count) {
+    while (count > 0) {
+        const ssize_t n = ::writev(fd, v, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        std::size_t left = std::size_t(n);
+        while (count > 0 && left >= v->iov_len) {
+            left -= v->iov_len;
+            ++v;
+            --count;
+        }
+        if (count > 0) {
+            v->iov_base = static_cast<char*>(v->iov_base) + left;
+            v->iov_len -= left;
+        }
+    }
     return 0;
 }
 
-SDL_RWops* writerStream(TextWriter& w) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return nullptr;
-    rw->size = streamSize;
-    rw->seek = streamSeek;
-    rw->read = streamRead;
-    rw->write = streamWrite;
-    rw->close = streamClose;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &w;
-    return rw;
+// The rows bottom first, each with its padding, straight from the pixel memory:
+// the bytes between a row's pixels and the file's row size are zeroed in place
+// (nothing paints there), so every row is one piece of a gathered write.
+int writeRows(int fd, Bitmap24& bitmap, std::size_t rowBytes) {
+    std::uint8_t* const pixels = bitmap.pixels.get();
+    const std::size_t used = std::size_t(bitmap.width) * 3;
+    constexpr int kBatch = 512;
+    iovec v[kBatch];
+    int n = 0;
+    for (int y = bitmap.height - 1; y >= 0; --y) {
+        std::uint8_t* row = pixels + std::size_t(y) * bitmap.pitch;
+        std::memset(row + used, 0, rowBytes - used);
+        v[n++] = iovec{row, rowBytes};
+        if (n == kBatch || y == 0) {
+            if (int e = writeAll(fd, v, n)) return e;
+            n = 0;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -66,30 +90,24 @@ bool createWhiteBitmap(Bitmap24& bitmap, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     // Rows an odd number of cache lines apart: records come column by column, and a
     // stride of a power of two times a line would crowd them into a few cache sets.
-    // The file's rows are packed anyway; SDL writes each row's bytes and its padding.
+    // The file's rows are written from the rows as they lie.
     std::size_t pitch = (std::size_t(width) * 3 + 63) & ~std::size_t(63);
     if (pitch / 64 % 2 == 0) pitch += 64;
     const std::size_t bytes = pitch * std::size_t(height);
-    // Mapped with room to start on a large-page boundary; the slack is given back.
-    const std::size_t span = bytes + kLargePage;
-    void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Small pages: large ones spared a TLB miss per record, but where memory is
+    // fragmented the system compacts it first, which cost more than they saved.
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return false;
-    auto* base = static_cast<std::uint8_t*>(mapped);
-    const std::size_t head = (kLargePage - std::uintptr_t(base) % kLargePage) % kLargePage;
-    if (head) ::munmap(base, head);
-    const std::size_t kept = (bytes + 4095) & ~std::size_t(4095);
-    if (span - head > kept) ::munmap(base + head + kept, span - head - kept);
-    ::madvise(base + head, kept, MADV_HUGEPAGE);
-    bitmap.pixels = std::unique_ptr<std::uint8_t[], PixelMemory>(base + head, PixelMemory{kept});
+    bitmap.pixels = std::unique_ptr<std::uint8_t[], PixelMemory>(static_cast<std::uint8_t*>(mapped), PixelMemory{bytes});
     // Whitened in bands on several threads: the first touch of each page, where the
     // system clears it, costs as much as the fill itself.
-    const std::size_t bands = (bytes + kLargePage - 1) / kLargePage;
+    const std::size_t bands = (bytes + kWhiteningBand - 1) / kWhiteningBand;
     std::uint8_t* const pixels = bitmap.pixels.get();
     runOrdered(
         bands, bands > 1 ? pipelineWorkers(6) : 0, std::min<std::size_t>(bands, 8),
         [&](std::size_t k, std::size_t) {
-            const std::size_t from = k * kLargePage;
-            std::memset(pixels + from, 0xFF, std::min(kLargePage, bytes - from));
+            const std::size_t from = k * kWhiteningBand;
+            std::memset(pixels + from, 0xFF, std::min(kWhiteningBand, bytes - from));
         },
         [](std::size_t, std::size_t) { return true; });
     bitmap.width = width;
@@ -100,25 +118,14 @@ bool createWhiteBitmap(Bitmap24& bitmap, int width, int height) {
 
 bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path) {
     if (!bitmap.pixels) return false;
-    // SDL writes the row size it is given into the header; give it the file's.
-    const std::size_t packed = (std::size_t(bitmap.width) * 3 + 3) & ~std::size_t(3);
-    if (bitmap.pitch != packed) {
-        std::uint8_t* p = bitmap.pixels.get();
-        for (std::size_t y = 1; y < std::size_t(bitmap.height); ++y) std::memmove(p + y * packed, p + y * bitmap.pitch, packed);
-        bitmap.pitch = packed;
-    }
-    // BGR24 is the layout SDL writes out directly, without a converted copy.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(bitmap.pixels.get(), bitmap.width, bitmap.height, 24,
-                                                              int(bitmap.pitch), SDL_PIXELFORMAT_BGR24);
-    if (!surface) return false;
+    const std::size_t rowBytes = (std::size_t(bitmap.width) * 3 + 3) & ~std::size_t(3);
+    std::uint8_t header[kHeaderBytes];
+    bmpHeader(header, bitmap.width, bitmap.height, rowBytes);
     // The temporary beside the target and the rename come from the text writer's safe replace.
     TextWriter target;
-    bool ok = createText(target, path, WriteMode::ReplaceSafely) == 0;
-    if (ok) {
-        SDL_RWops* rw = writerStream(target);
-        ok = rw && SDL_SaveBMP_RW(surface, rw, 1) == 0;
-    }
-    SDL_FreeSurface(surface);
+    if (createText(target, path, WriteMode::ReplaceSafely)) return false;
+    const bool ok = writeBytes(target, reinterpret_cast<const char*>(header), sizeof header) == 0 &&
+                    flushText(target) == 0 && writeRows(target.fd, bitmap, rowBytes) == 0;
     if (!ok) {
         abandonText(target);
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The bitmap pik2bmp paints: 24-bit pixels in the byte order of a BMP file
-// (B, G, R), rows top first, saved through SDL as a 24-bit BMP.
+// (B, G, R), rows top first, saved as a 24-bit BMP by our own writer.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,8 +8,7 @@
 
 #include "Palette.hpp"
 
-// Pixel memory mapped apart, in large pages where the system gives them: records
-// paint column by column, a row apart, and small pages would cost a TLB miss each.
+// Pixel memory mapped apart, so that it goes back to the system when released.
 struct PixelMemory {
     std::size_t bytes = 0;
     void operator()(std::uint8_t* p) const;
@@ -18,7 +17,7 @@ struct PixelMemory {
 struct Bitmap24 {
     int width = 0;
     int height = 0;
-    std::size_t pitch = 0;  // bytes per row in memory: an odd number of 64-byte lines until saved
+    std::size_t pitch = 0;  // bytes per row in memory: an odd number of 64-byte lines
     std::unique_ptr<std::uint8_t[], PixelMemory> pixels;
 };
 
@@ -34,7 +33,8 @@ inline void paintPixel(Bitmap24& bitmap, std::int64_t x, std::int64_t y, Rgb c) 
     p[2] = c.r;
 }
 
-// Saves the bitmap as a 24-bit BMP, first moving its rows together to the file's
-// row size. The file at path is replaced only once the new one is complete; on
+// Saves the bitmap as a 24-bit BMP (54-byte header, rows bottom first, padded
+// with zeros to 4 bytes); the padding is zeroed in the bitmap's spare row bytes.
+// The file at path is replaced only once the new one is complete; on
 // failure an older file stays as it was.
 bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "BmpSaving.hpp"
@@ -39,89 +39,168 @@ struct OpenRaster {
     ~OpenRaster() { closeRaster(reader); }
 };
 
-// Paints the records after the header chunk by chunk, as far as the chunks go,
-// and leaves the reader where the general reader goes on; false when it cannot
-// be put there. A file that cannot seek is left to the general reader.
+// On one thread: from `from` (a line start), each chunk in turn paints as it
+// parses, until one hands over. Leaves the reader where the general reader goes on.
+bool paintInTurn(RasterReader& r, const PaintTarget& t, std::int64_t dataStart, std::int64_t from,
+                 std::int64_t fileSize, std::size_t chunkBytes) {
+    RecordChunk c;
+    allocateChunk(c, chunkBytes);
+    std::int64_t resumeAt = from;
+    for (std::int64_t at = from; at < fileSize; at += std::int64_t(chunkBytes)) {
+        readChunk(r.scanner.fd, dataStart, at, chunkBytes, t, c, Painting::Alone);
+        if (c.start != resumeAt) break;
+        resumeAt = c.end;
+        if (c.handOver) break;
+    }
+    return seekScanner(r.scanner, resumeAt) == 0;
+}
+
+// Chunks one thread reads one after another: its stripe of the file.
+constexpr std::size_t kStripeChunks = 8;
+
+// Which thread reads which stripe. Each thread starts on its own share of the
+// stripes and goes through it in order; one that is done takes the back half of
+// the largest share left. So, in files in the writers' order, each thread
+// paints its own band of columns, and threads share cache lines only where
+// their bands meet.
+struct StripeShares {
+    std::mutex m;
+    std::vector<std::size_t> next, end;  // per thread: the stripes [next, end) left
+    std::size_t lastNeeded;              // stripes after a hand-over are not needed
+
+    StripeShares(std::size_t stripes, std::size_t threads) : next(threads), end(threads), lastNeeded(stripes) {
+        for (std::size_t i = 0; i < threads; ++i) {
+            next[i] = stripes * i / threads;
+            end[i] = stripes * (i + 1) / threads;
+        }
+    }
+
+    // The stripe thread i reads next, or false when none is left.
+    bool take(std::size_t i, std::size_t& stripe) {
+        std::lock_guard lock(m);
+        if (next[i] == end[i]) {
+            std::size_t largest = i;
+            for (std::size_t k = 0; k < next.size(); ++k)
+                if (end[k] - next[k] > end[largest] - next[largest]) largest = k;
+            const std::size_t mid = next[largest] + (end[largest] - next[largest]) / 2;
+            next[i] = mid;
+            end[i] = end[largest];
+            end[largest] = mid;
+        }
+        if (next[i] == end[i] || next[i] > lastNeeded) return false;
+        stripe = next[i]++;
+        return true;
+    }
+
+    void handedOver(std::size_t stripe) {
+        std::lock_guard lock(m);
+        lastNeeded = std::min(lastNeeded, stripe);
+    }
+};
+
+// What a stripe's chunks did, merged.
+struct Stripe {
+    std::int64_t start = -1;
+    std::int64_t end = -1;
+    bool handOver = true;
+    std::size_t count = 0;
+    std::uint64_t leastPixel = ~std::uint64_t(0);
+    std::uint64_t greatestPixel = 0;
+    std::int64_t reached = -1;  // records it painted lie before this offset
+};
+
+void readStripe(int fd, std::int64_t dataStart, std::int64_t from, std::int64_t fileSize, std::size_t chunkBytes,
+                const PaintTarget& t, RecordChunk& c, Stripe& out) {
+    out = Stripe{};
+    for (std::size_t j = 0; j < kStripeChunks && from < fileSize; ++j, from += std::int64_t(chunkBytes)) {
+        readChunk(fd, dataStart, from, chunkBytes, t, c, Painting::Shared);
+        out.reached = std::max(out.reached, c.end);
+        if (j == 0) {
+            out.start = c.start;
+        } else if (c.start != out.end) {
+            out.handOver = true;
+            break;
+        }
+        out.end = c.end;
+        out.count += c.count;
+        out.leastPixel = std::min(out.leastPixel, c.leastPixel);
+        out.greatestPixel = std::max(out.greatestPixel, c.greatestPixel);
+        out.handOver = c.handOver;
+        if (c.handOver) break;
+    }
+}
+
+// Paints the records after the header as far as the chunks go and leaves the
+// reader where the general reader goes on; false when it cannot be put there.
+// A file that cannot seek is left to the general reader. Records that were
+// painted before it was known whether they are needed lie before `unsure`
+// (-1: none).
 //
-// Workers parse and paint. The chunks are linked in file order: each learns from
-// the one before where it stopped and the furthest pixel painted so far. A chunk
-// whose pixels all lie beyond that pixel, in order, shares none with an earlier
-// chunk and paints at once; any other waits until every earlier chunk is
-// painted. So each pixel ends with its last record's colour.
-bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& colors, RecordReading reading) {
+// Threads take stripes in turn and paint them at once. Then, in file order, the
+// stripes are checked: each must start where the one before stopped, and paint
+// only pixels beyond all that the stripes before painted (so no two stripes
+// shared a pixel and the order they painted in did not matter). From the first
+// stripe that fails the latter, every record is painted again in order.
+// Stripes after one that handed over were painted in vain and are painted
+// again by the general reader, unless the data ends before them (0x1A).
+bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& colors, RecordReading reading,
+                 std::int64_t& unsure) {
+    unsure = -1;
     const std::int64_t dataStart = scannerOffset(r.scanner);
     struct stat st;
     if (dataStart < 0 || ::fstat(r.scanner.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= dataStart)
         return true;
     const std::size_t chunkBytes = reading.chunkBytes;
     const std::size_t chunks = std::size_t((std::uint64_t(st.st_size - dataStart) + chunkBytes - 1) / chunkBytes);
-    const int workers = chunks > 1 ? reading.workers : 0;
-    std::vector<RecordChunk> slots(std::min(chunks, std::size_t(workers) + 2));
-    for (RecordChunk& c : slots) allocateChunk(c, chunkBytes);
-    const PaintGeometry g{bitmap.width, bitmap.height, bitmap.pitch};
-    std::array<std::array<std::uint8_t, 3>, 256> bgr;
-    for (std::size_t i = 0; i < 256; ++i) bgr[i] = {colors[i].b, colors[i].g, colors[i].r};
-    std::uint8_t* const pixels = bitmap.pixels.get();
-
-    // The link: what the latest linked chunk passes on. Guarded by m.
-    struct Link {
-        std::int64_t chunk = -1;          // the latest linked chunk
-        std::int64_t resumeAt = 0;        // where it stopped
-        bool stopped = false;             // it or one before handed over to the general reader
-        std::int64_t furthestPixel = -1;  // the furthest pixel painted by it and all before
-    } link;
-    link.resumeAt = dataStart;
-    std::size_t used = 0;   // chunks painted and done with, counted in order
-    bool abandon = false;   // the chunks stopped: none after the stop is linked
-    std::vector<char> stops(slots.size());  // the chunk in the slot is at or after the stop
-    std::mutex m;
-    std::condition_variable linked, done;
-    runOrdered(
-        chunks, workers, slots.size(),
-        [&](std::size_t k, std::size_t slot) {
-            RecordChunk& c = slots[slot];
-            readChunk(r.scanner.fd, dataStart, dataStart + std::int64_t(k * chunkBytes), chunkBytes, g, c);
-            bool paints = false, alone = false;
-            {
-                std::unique_lock lock(m);
-                linked.wait(lock, [&] { return abandon || link.chunk + 1 == std::int64_t(k); });
-                if (abandon) return;
-                // A chunk that does not start where the one before stopped is left to the general reader.
-                if (!link.stopped && c.start != link.resumeAt) link.stopped = true;
-                if (!link.stopped) {
-                    paints = true;
-                    alone = c.count == 0 || (c.ordered && std::int64_t(c.firstPixel) > link.furthestPixel);
-                    if (c.count) link.furthestPixel = std::max(link.furthestPixel, std::int64_t(c.lastPixel));
-                    link.resumeAt = c.end;
-                    link.stopped = c.handOver;
-                }
-                link.chunk = std::int64_t(k);
-                stops[slot] = link.stopped;
-            }
-            linked.notify_all();
-            if (!paints) return;
-            if (!alone) {
-                std::unique_lock lock(m);
-                done.wait(lock, [&] { return used == k; });
-            }
-            for (std::size_t i = 0; i < c.count; ++i) std::memcpy(pixels + c.offsets[i], bgr[c.indices[i]].data(), 3);
-        },
-        [&](std::size_t, std::size_t slot) {
-            const bool more = !stops[slot];
-            {
-                std::lock_guard lock(m);
-                ++used;
-                abandon = !more;
-            }
-            done.notify_all();
-            if (!more) linked.notify_all();
-            return more;
-        });
-    std::int64_t resumeAt;
-    {
-        std::lock_guard lock(m);
-        resumeAt = link.resumeAt;
+    const std::size_t stripes = (chunks + kStripeChunks - 1) / kStripeChunks;
+    std::uint8_t bgr[256][3];
+    for (std::size_t i = 0; i < 256; ++i) {
+        bgr[i][0] = colors[i].b;
+        bgr[i][1] = colors[i].g;
+        bgr[i][2] = colors[i].r;
     }
+    const PaintTarget t{bitmap.width, bitmap.height, bitmap.pitch, bitmap.pixels.get(), bgr};
+    const int fd = r.scanner.fd;
+    if (stripes < 2 || reading.workers < 1) return paintInTurn(r, t, dataStart, dataStart, st.st_size, chunkBytes);
+
+    std::vector<Stripe> done(stripes);
+    StripeShares shares(stripes, std::size_t(reading.workers));
+    auto work = [&](std::size_t i) {
+        RecordChunk c;
+        allocateChunk(c, chunkBytes);
+        for (std::size_t s; shares.take(i, s);) {
+            const std::int64_t from = dataStart + std::int64_t(s * kStripeChunks * chunkBytes);
+            readStripe(fd, dataStart, from, st.st_size, chunkBytes, t, c, done[s]);
+            if (done[s].handOver) shares.handedOver(s);
+        }
+    };
+    {
+        std::vector<std::thread> threads;
+        for (int i = 1; i < reading.workers; ++i) {
+            try {
+                threads.emplace_back(work, std::size_t(i));
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        // The shares of threads that could not start are taken over by the others.
+        work(0);
+        for (std::thread& th : threads) th.join();
+    }
+    for (const Stripe& s : done) unsure = std::max(unsure, s.reached);
+    std::int64_t resumeAt = dataStart;
+    std::int64_t greatest = -1;
+    for (const Stripe& s : done) {
+        if (s.start != resumeAt) break;
+        if (s.count) {
+            if (std::int64_t(s.leastPixel) <= greatest)
+                return paintInTurn(r, t, dataStart, resumeAt, st.st_size, chunkBytes);
+            greatest = std::max(greatest, std::int64_t(s.greatestPixel));
+        }
+        resumeAt = s.end;
+        if (s.handOver) break;
+    }
+    if (resumeAt >= unsure) unsure = -1;  // every stripe was needed
     return seekScanner(r.scanner, resumeAt) == 0;
 }
 
@@ -139,7 +218,8 @@ RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bi
     if (!pictureSizeAllowed(width, height)) return RasterProblem::BadSize;
     if (!createWhiteBitmap(bitmap, width, height)) return RasterProblem::NoMemory;
     static const std::array<Rgb, 256> colors = paintColors();
-    if (reading.chunkBytes > 0 && !paintChunks(r, bitmap, colors, reading)) return RasterProblem::ReadFailed;
+    std::int64_t unsure = -1;
+    if (reading.chunkBytes > 0 && !paintChunks(r, bitmap, colors, reading, unsure)) return RasterProblem::ReadFailed;
     RasterRecord rec;
     while (!atEnd(r)) {
         if (readRecord(r, rec)) return r.error == 106 ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
@@ -147,6 +227,12 @@ RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bi
         if (std::uint32_t(rec.index) < 256) paintPixel(bitmap, rec.x, rec.y, colors[std::size_t(rec.index)]);
     }
     if (r.error) return r.error == 106 ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
+    // The data ended (at 0x1A) before records painted in vain: all again, in turn.
+    if (unsure > scannerOffset(r.scanner)) {
+        bitmap = Bitmap24{};
+        closeRaster(r);
+        return paintRasterFile(path, RecordReading{reading.chunkBytes, 0}, bitmap, size);
+    }
     closeRaster(r);
     return RasterProblem::None;
 }

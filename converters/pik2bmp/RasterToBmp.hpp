@@ -10,9 +10,10 @@
 
 Conversion convertRasterToBmp(const std::string& name);
 
-// How the records are read: in chunks of chunkBytes parsed on up to `workers`
-// threads, then by the general reader from where the chunks stop (chunkBytes 0:
-// the general reader alone). Every way gives the same bitmap.
+// How the records are read: in chunks of chunkBytes parsed on `workers` threads
+// (the calling one among them; 0: chunks in turn, painted as they are parsed),
+// then by the general reader from where the chunks stop (chunkBytes 0: the
+// general reader alone). Every way gives the same bitmap.
 struct RecordReading {
     std::size_t chunkBytes;
     int workers;

@@ -1,52 +1,23 @@
 #include "RecordChunks.hpp"
 
 #include <algorithm>
-#include <bit>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+
+#include "DigitLexer.hpp"
 
 namespace {
 
 constexpr unsigned char kEndMark = 0x1A;
 constexpr std::uint64_t kInt32Max = 2147483647;
-constexpr std::size_t kTextPadding = 8;
 
-// Up to 10 digits ending in a byte <= 0x20: returns the byte after them, or
-// nullptr when the general reader must decide. (Pointers in and out, not by
-// reference: byte stores elsewhere would make the compiler keep it in memory.)
-inline const unsigned char* digitByDigit(const unsigned char* p, const unsigned char* end, std::uint64_t& v) {
-    const unsigned char* const digits = p;
-    const unsigned char* const most = end - digits > 10 ? digits + 10 : end;
-    std::uint64_t n = 0;
-    while (p < most && unsigned(*p - '0') <= 9) n = n * 10 + unsigned(*p++ - '0');
-    v = n;
-    return p != digits && p != end && *p <= 0x20 && n <= kInt32Max ? p : nullptr;
-}
-
-// The same, up to 7 digits at once in a word: the length from the first byte that
-// is no digit, the value by multiplying pairs, quads and halves together, so
-// that numbers of varying length cost no mispredicted loop exits. The text
-// must be readable for 8 bytes from p.
+// One number of up to 10 digits ending in a byte <= 0x20: returns the byte after
+// the digits, or nullptr when the general reader must decide.
 inline const unsigned char* plainNumber(const unsigned char* p, const unsigned char* end, std::uint64_t& v) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return digitByDigit(p, end, v);
-    } else {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        const std::uint64_t t = w ^ 0x3030303030303030u;  // a digit becomes 0..9
-        // A high nibble set in t or t + 6 marks a byte that is no digit; a carry
-        // out of such a byte only touches bytes after it.
-        const std::uint64_t other = (t | (t + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
-        const int length = std::countr_zero(other) >> 3;  // 8 when all are digits
-        if (length == 8) return digitByDigit(p, end, v);
-        if (length == 0 || end - p <= length || p[length] > 0x20) return nullptr;
-        std::uint64_t d = t << (64 - 8 * length);  // leading zero digits in front
-        d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
-        d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
-        v = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
-        return p + length;
-    }
+    const unsigned char* const q = lexDigits(p, end - p > 10 ? p + 10 : end, v);
+    return q != p && q != end && *q <= 0x20 && v <= kInt32Max ? q : nullptr;
 }
 
 // Skips blanks other than LF and 0x1A.
@@ -55,70 +26,103 @@ inline const unsigned char* blanksInLine(const unsigned char* p, const unsigned 
     return p;
 }
 
+// A record in the writers' own form "x y index \r\n" with numbers of 1 to 7
+// digits, at p: sets x, y, index and returns the next line's start, or nullptr
+// for any other form (the careful steps below then decide). p + 32 is readable.
+inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t& x, std::uint64_t& y,
+                                          std::uint64_t& index) {
+    const unsigned char* q = lexDigits(p, p + 7, x);
+    bool ok = q != p && *q == ' ';
+    const unsigned char* const ys = ++q;
+    q = lexDigits(q, q + 7, y);
+    ok &= q != ys && *q == ' ';
+    const unsigned char* const is = ++q;
+    q = lexDigits(q, q + 7, index);
+    ok &= q != is && q[0] == ' ' && q[1] == '\r' && q[2] == '\n';
+    return ok ? q + 3 : nullptr;
+}
+
+// Three bytes of a pixel; beside other threads as relaxed atomic stores, since
+// two chunks may paint one pixel at once (RecordChunks.hpp says why that is harmless).
+template <Painting kPainting>
+inline void paintBytes(std::uint8_t* at, const std::uint8_t* colour) {
+    if constexpr (kPainting == Painting::Alone) {
+        std::memcpy(at, colour, 3);
+    } else {
+        for (int i = 0; i < 3; ++i) std::atomic_ref<std::uint8_t>(at[i]).store(colour[i], std::memory_order_relaxed);
+    }
+}
+
 // Parses from `p` (a place between records) until the first line start at or
 // after `limit`. base is the file offset of text[0]; atEof: the text ends where the file does.
+template <Painting kPainting>
 void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, const unsigned char* end,
-           std::int64_t base, std::int64_t limit, bool atEof, const PaintGeometry& g) {
+           std::int64_t base, std::int64_t limit, bool atEof, const PaintTarget& t) {
     const std::ptrdiff_t stopAt = std::ptrdiff_t(limit - base);  // may lie past end
-    const std::uint64_t width = std::uint64_t(g.width), height = std::uint64_t(g.height), pitch = g.pitch;
-    std::uint32_t* offsets = c.offsets.get();
-    std::uint8_t* indices = c.indices.get();
+    const std::uint64_t width = std::uint64_t(t.width), height = std::uint64_t(t.height), pitch = t.pitch;
+    std::uint8_t* const pixels = t.pixels;
+    const std::uint8_t(*const bgr)[3] = t.bgr;
     std::size_t count = 0;
-    std::uint64_t first = 0, last = 0;
-    bool ordered = true;
+    std::uint64_t least = ~std::uint64_t(0), greatest = 0;
     bool handOver = false;
+    // The writers' form may be tried while a whole record of it fits before the end.
+    const unsigned char* const plainEnd = end - std::min<std::ptrdiff_t>(end - text, 32);
     for (;;) {
-        // Blanks and empty lines; every line start is a place to stop.
-        bool lineStart = false;
-        while (p < end) {
-            const unsigned char b = *p;
-            if (b == '\n') {
-                ++p;
-                if (p - text >= stopAt) {
-                    lineStart = true;
-                    break;
-                }
-                continue;
-            }
-            if (b > 0x20 || b == kEndMark) break;
-            ++p;
-        }
-        if (lineStart) break;
-        if (p == end) {
-            handOver = !atEof;
-            break;
-        }
-        const unsigned char* const record = p;
         std::uint64_t x = 0, y = 0, index = 0;
-        const unsigned char* q = plainNumber(p, end, x);
-        if (q) q = plainNumber(blanksInLine(q, end), end, y);
-        if (q) q = plainNumber(blanksInLine(q, end), end, index);
-        // The rest of the line up to its LF is ignored.
+        const unsigned char* q = p < plainEnd ? writersRecord(p, x, y, index) : nullptr;
         if (q) {
-            while (q < end && *q != '\n' && *q != kEndMark) ++q;
-            if (q == end || *q == kEndMark) q = nullptr;
+            p = q;
+        } else {
+            // Blanks and empty lines; every line start is a place to stop.
+            bool lineStart = false;
+            while (p < end) {
+                const unsigned char b = *p;
+                if (b == '\n') {
+                    ++p;
+                    if (p - text >= stopAt) {
+                        lineStart = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (b > 0x20 || b == kEndMark) break;
+                ++p;
+            }
+            if (lineStart) break;
+            if (p == end) {
+                handOver = !atEof;
+                break;
+            }
+            const unsigned char* const record = p;
+            q = plainNumber(p, end, x);
+            if (q) q = plainNumber(blanksInLine(q, end), end, y);
+            if (q) q = plainNumber(blanksInLine(q, end), end, index);
+            // The rest of the line up to its LF is ignored.
+            if (q) {
+                while (q < end && *q != '\n' && *q != kEndMark) ++q;
+                if (q == end || *q == kEndMark) q = nullptr;
+            }
+            if (!q) {
+                p = record;
+                handOver = true;
+                break;
+            }
+            p = q + 1;
         }
-        if (!q) {
-            p = record;
-            handOver = true;
-            break;
-        }
-        p = q + 1;
         if (index < 256 && x < width && y < height) {
-            const std::uint64_t pixel = x * height + y;
-            if (count == 0) first = pixel;
-            ordered &= pixel >= last;
-            last = std::max(last, pixel);
-            offsets[count] = std::uint32_t(y * pitch + x * 3);
-            indices[count] = std::uint8_t(index);
+            paintBytes<kPainting>(pixels + y * pitch + x * 3, bgr[index]);
+            if constexpr (kPainting == Painting::Shared) {
+                const std::uint64_t pixel = x << 16 | y;
+                least = std::min(least, pixel);
+                greatest = std::max(greatest, pixel);
+            }
             ++count;
         }
         if (p - text >= stopAt) break;
     }
     c.count = count;
-    c.ordered = ordered;
-    c.firstPixel = first;
-    c.lastPixel = last;
+    c.leastPixel = least;
+    c.greatestPixel = greatest;
     c.end = base + (p - text);
     c.handOver = handOver;
 }
@@ -142,15 +146,14 @@ std::int64_t readAt(int fd, char* into, std::size_t n, std::int64_t offset) {
 
 void allocateChunk(RecordChunk& c, std::size_t chunkBytes) {
     c.capacity = chunkBytes + kChunkOverlap + 1;
-    const std::size_t records = c.capacity / 6 + 1;
-    c.text = std::make_unique_for_overwrite<char[]>(c.capacity + kTextPadding);
-    c.offsets = std::make_unique_for_overwrite<std::uint32_t[]>(records);
-    c.indices = std::make_unique_for_overwrite<std::uint8_t[]>(records);
+    c.text = std::make_unique_for_overwrite<char[]>(c.capacity);
 }
 
-void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t chunkBytes, const PaintGeometry& g,
-               RecordChunk& c) {
+void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
+               RecordChunk& c, Painting painting) {
     c.count = 0;
+    c.leastPixel = ~std::uint64_t(0);
+    c.greatestPixel = 0;
     c.start = c.end = -1;
     c.handOver = true;
     // Beyond the first chunk, one byte before tells whether a line starts at `from`.
@@ -158,8 +161,6 @@ void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t ch
     const std::size_t want = std::size_t(from - readFrom) + chunkBytes + kChunkOverlap;
     const std::int64_t got = readAt(fd, c.text.get(), want, readFrom);
     if (got < 0) return;
-    // Word-wide reads may look past the text: let them see no digits there.
-    std::memset(c.text.get() + got, 0, kTextPadding);
     const auto* text = reinterpret_cast<const unsigned char*>(c.text.get());
     const unsigned char* const end = text + got;
     const bool atEof = std::size_t(got) < want;
@@ -177,5 +178,9 @@ void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t ch
         p = static_cast<const unsigned char*>(lf) + 1;
     }
     c.start = readFrom + (p - text);
-    parse(c, text, p, end, readFrom, from + std::int64_t(chunkBytes), atEof, g);
+    const std::int64_t limit = from + std::int64_t(chunkBytes);
+    if (painting == Painting::Alone)
+        parse<Painting::Alone>(c, text, p, end, readFrom, limit, atEof, t);
+    else
+        parse<Painting::Shared>(c, text, p, end, readFrom, limit, atEof, t);
 }

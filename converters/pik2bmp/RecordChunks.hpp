@@ -1,48 +1,60 @@
 #pragma once
 // pik2bmp's fast reading of a raster file: the records after the header, cut into
-// chunks that can be parsed apart from each other (on worker threads), each chunk
-// turned into the bitmap positions it paints.
+// chunks that can be parsed apart from each other (on worker threads), each
+// chunk painting its records into the bitmap as it parses them.
 //
-// A chunk takes the records that begin from the first line start at or after its
-// first byte. It parses only lines of exactly the plain form "x y index ..." (no
-// signs, no number broken over lines, no 0x1A); at anything else it stops, and
-// the general reader goes on from the start of that record, so the result is the
-// same as reading the whole file with the general reader.
+// The fast path's invariants, in one place:
+// - A chunk takes the records that begin from the first line start at or after
+//   its first byte, up to the first line start at or after its end; so chunks
+//   read one after another meet exactly, and the chunk before stopped where the
+//   next one starts.
+// - It parses only lines of the plain form "x y index ..." (digits only, single
+//   line, no 0x1A); at anything else it stops, and the general reader goes on
+//   from the start of that record.
+// - Painting a record again later, in file order, makes its pixels right
+//   whatever was painted before: so a chunk may paint before it is known that
+//   it is needed, as long as every record from the first doubtful place on is
+//   painted again in order (RasterToBmp decides where that is).
+// Together: the bitmap is the one the general reader alone paints.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-// Where records paint: pixels of `width` x `height`, rows `pitch` bytes apart, 3 bytes each.
-struct PaintGeometry {
+// Where records paint: pixels of `width` x `height`, rows `pitch` bytes apart,
+// 3 bytes each, in the colours bgr (B, G, R per index).
+struct PaintTarget {
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::size_t pitch = 0;
+    std::uint8_t* pixels = nullptr;
+    const std::uint8_t (*bgr)[3] = nullptr;
 };
 
 // Bytes a chunk reads past its end to finish its last line.
 inline constexpr std::size_t kChunkOverlap = 4096;
 
 struct RecordChunk {
-    std::size_t capacity = 0;  // text bytes; records hold at most capacity / 6 + 1
+    std::size_t capacity = 0;  // text bytes
     std::unique_ptr<char[]> text;
-    std::unique_ptr<std::uint32_t[]> offsets;  // byte offset of each painted pixel in the bitmap
-    std::unique_ptr<std::uint8_t[]> indices;   // its palette index
-    std::size_t count = 0;
-    // Pixels in file order (column after column): whether the painted pixels never
-    // go back in that order, the first one, and the last one in that order.
-    bool ordered = true;
-    std::uint64_t firstPixel = 0;
-    std::uint64_t lastPixel = 0;
     std::int64_t start = -1;  // file offset of the chunk's first line start; -1: not read
     std::int64_t end = -1;    // file offset where parsing stopped
     bool handOver = false;    // the general reader must go on at `end`
+    // The records painted, and the least and the greatest pixel they painted,
+    // counting pixels in the writers' order (x * 65536 + y).
+    std::size_t count = 0;
+    std::uint64_t leastPixel = 0;
+    std::uint64_t greatestPixel = 0;
 };
 
 // Room for chunks of chunkBytes.
 void allocateChunk(RecordChunk& c, std::size_t chunkBytes);
 
-// Reads and parses the chunk of file bytes [from, from + chunkBytes); dataStart
-// is the offset of the first record. Records whose index is above 255 or whose
-// position lies outside the geometry paint nothing and are left out.
-void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t chunkBytes, const PaintGeometry& g,
-               RecordChunk& c);
+// How a chunk paints: alone (chunks in file order on one thread), or beside
+// other threads painting other chunks at the same time.
+enum class Painting { Alone, Shared };
+
+// Reads, parses and paints the chunk of file bytes [from, from + chunkBytes);
+// dataStart is the offset of the first record. Records whose index is above 255
+// or whose position lies outside the target paint nothing.
+void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
+               RecordChunk& c, Painting painting);
