@@ -49,7 +49,8 @@ int openScanner(TextScanner& s, const std::string& path) {
 
 void adoptScanner(TextScanner& s, int fd) {
     s.fd = fd;
-    if (!s.buffer) s.buffer = std::make_unique_for_overwrite<char[]>(kScanBufferSize);  // only read bytes are looked at
+    // Left uninitialised: only bytes read into it are looked at.
+    if (!s.buffer) s.buffer.reset(new char[kScanBufferSize]);
     s.pos = s.len = 0;
     s.physicalEnd = false;
 }
