@@ -3,6 +3,9 @@
 # bmp2pik needs nothing beyond the C++ run time; pik2bmp's BMP writer uses SDL.
 find_package(Threads REQUIRED)
 
+include(${CMAKE_CURRENT_LIST_DIR}/mapping.cmake)
+target_link_libraries(picturemapping PUBLIC Threads::Threads)
+
 # SDL2_image opened at run time: its headers only, no link, so that BMP and
 # raster work load no picture library.
 add_library(imagelibrary STATIC common/ImageLibrary.cpp)
@@ -13,18 +16,15 @@ target_link_libraries(imagelibrary PUBLIC ${CMAKE_DL_LIBS})
 add_library(bmp2pikcore STATIC
   common/ArgumentMode.cpp
   common/ConsoleDialogue.cpp
-  common/RgbaToRaster.cpp
   bmp2pik/BmpLoading.cpp
   bmp2pik/BmpToRaster.cpp
-  bmp2pik/ColourMapping.cpp
-  bmp2pik/NearestColour.cpp
   bmp2pik/PictureInput.cpp
   bmp2pik/PictureToRaster.cpp)
 target_compile_definitions(bmp2pikcore PRIVATE PIXELMOOR_VERSION="${PROJECT_VERSION}")
 target_include_directories(bmp2pikcore PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR}/common
   ${CMAKE_CURRENT_SOURCE_DIR}/bmp2pik)
-target_link_libraries(bmp2pikcore PUBLIC imagedata imagelibrary Threads::Threads)
+target_link_libraries(bmp2pikcore PUBLIC picturemapping imagelibrary)
 
 add_library(converterscore STATIC
   pik2bmp/BmpSaving.cpp
