@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <random>
+#include <sched.h>
 #include <vector>
 
 #include "BmpTestWriter.hpp"
@@ -69,6 +70,21 @@ std::size_t recordLines(const std::string& pik) {
     return std::size_t(std::count(pik.begin(), pik.end(), '\n')) - 1;
 }
 
+// Runs f with this thread held to one core, where the converters start no
+// threads (as in the browser build, which has none).
+template <typename F>
+void onOneCore(F f) {
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    f();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
 // Sizes with one row, one column, several bands of error diffusion (256 rows
 // each, the last one partial) and rows longer than a column.
 TEST(RgbaToRaster, EachColourModeWritesWhatBmp2pikWritesForTheSamePixels) {
@@ -97,6 +113,10 @@ TEST(RgbaToRaster, EachColourModeWritesWhatBmp2pikWritesForTheSamePixels) {
             const std::string expected = readFile(dir / "cli.pik");
             EXPECT_EQ(readFile(dir / "web.pik"), expected);
             EXPECT_EQ(records, recordLines(expected));
+            // Without threads the nearest table and the bands are made one
+            // after the other, with the same result.
+            onOneCore([&] { ASSERT_EQ(writePictureAsRaster(rgba.data(), s.w, s.h, dir / "one.pik", m.mode), 0); });
+            EXPECT_EQ(readFile(dir / "one.pik"), expected);
             written.push_back(expected);
         }
         // The picture is one the modes tell apart: nearest gives records where
