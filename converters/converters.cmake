@@ -3,6 +3,9 @@
 # converter needs anything beyond the C++ run time for BMP and raster files.
 find_package(Threads REQUIRED)
 
+include(${CMAKE_CURRENT_LIST_DIR}/mapping.cmake)
+target_link_libraries(picturemapping PUBLIC Threads::Threads)
+
 # SDL2_image opened at run time: its headers only, no link, so that BMP and
 # raster work load no picture library.
 add_library(imagelibrary STATIC common/ImageLibrary.cpp)
@@ -19,15 +22,12 @@ target_include_directories(convertercommon PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/co
 target_link_libraries(convertercommon PUBLIC imagedata imagelibrary Threads::Threads)
 
 add_library(bmp2pikcore STATIC
-  common/RgbaToRaster.cpp
   bmp2pik/BmpLoading.cpp
   bmp2pik/BmpToRaster.cpp
-  bmp2pik/ColourMapping.cpp
-  bmp2pik/NearestColour.cpp
   bmp2pik/PictureInput.cpp
   bmp2pik/PictureToRaster.cpp)
 target_include_directories(bmp2pikcore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/bmp2pik)
-target_link_libraries(bmp2pikcore PUBLIC convertercommon)
+target_link_libraries(bmp2pikcore PUBLIC convertercommon picturemapping)
 
 add_library(pik2bmpcore STATIC
   pik2bmp/BmpSaving.cpp

@@ -1,12 +1,18 @@
 // A decoded picture becomes the raster file bmp2pik writes for a BMP of the
-// same pixels.
+// same pixels, and in each colour mode what bmp2pik's argument mode writes
+// for a picture of the same pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <random>
+#include <sched.h>
 #include <vector>
 
 #include "BmpTestWriter.hpp"
 #include "BmpToRaster.hpp"
+#include "ConverterRun.hpp"
+#include "ImageLibrary.hpp"
 #include "RgbaToRaster.hpp"
 #include "TestSupport.hpp"
 
@@ -40,6 +46,85 @@ TEST(RgbaToRaster, WritesWhatBmp2pikWritesForTheSamePixels) {
         const std::vector<std::uint8_t> rgba = rgbaOf(picture);
         ASSERT_EQ(writePictureAsRaster(rgba.data(), s.w, s.h, dir / "web.pik"), 0);
         EXPECT_EQ(readFile(dir / "web.pik"), readFile(dir / "pic.PIK")) << s.w << " x " << s.h;
+    }
+}
+
+// Like a photo: smooth gradients with some noise, and among them pixels of
+// palette colours, fully transparent and half transparent ones.
+std::vector<std::uint8_t> photoLike(int w, int h) {
+    std::mt19937 random(std::uint32_t(w * 7919 + h));
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int k = y * w + x, noise = int(random() % 9) - 4;
+            auto level = [noise](int v) { return std::uint8_t(std::clamp(v + noise, 0, 255)); };
+            Rgb c{level(x * 255 / std::max(1, w - 1)), level(y * 255 / std::max(1, h - 1)), level((x + 2 * y) % 256)};
+            if (k % 7 == 3) c = standardPalette()[std::size_t(1 + k % 240)].color;
+            const std::uint8_t alpha = k % 11 == 5 ? 0 : k % 13 == 6 ? 128 : 255;
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, alpha});
+        }
+    return rgba;
+}
+
+std::size_t recordLines(const std::string& pik) {
+    return std::size_t(std::count(pik.begin(), pik.end(), '\n')) - 1;
+}
+
+// Runs f with this thread held to one core, where the converters start no
+// threads (as in the browser build, which has none).
+template <typename F>
+void onOneCore(F f) {
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    f();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
+// Sizes with one row, one column, several bands of error diffusion (256 rows
+// each, the last one partial) and rows longer than a column.
+TEST(RgbaToRaster, EachColourModeWritesWhatBmp2pikWritesForTheSamePixels) {
+    struct Mode {
+        ColourMode mode;
+        const char* option;
+    };
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{1, 1}, Size{9, 1}, Size{1, 9}, Size{4, 3}, Size{37, 300}, Size{300, 17}, Size{3, 513}}) {
+        TempDir dir;
+        const std::vector<std::uint8_t> rgba = photoLike(s.w, s.h);
+        std::string why;
+        ASSERT_TRUE(savePngRgba(rgba.data(), s.w, s.h, dir / "p.png", why)) << why;
+        std::vector<std::string> written;
+        for (const Mode m : {Mode{ColourMode::Exact, ""}, Mode{ColourMode::Nearest, "--nearest"},
+                             Mode{ColourMode::Dither, "--dither"}}) {
+            SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + " " + m.option);
+            ConverterCall call{{"-q", "-o", "cli.pik", "p.png"}};
+            if (*m.option) call.arguments.insert(call.arguments.begin(), m.option);
+            const ConverterRun run = runConverterWith(BMP2PIK_PATH, dir.path, call);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            std::size_t records = 0;
+            ASSERT_EQ(writePictureAsRaster(rgba.data(), s.w, s.h, dir / "web.pik", m.mode, &records), 0);
+            const std::string expected = readFile(dir / "cli.pik");
+            EXPECT_EQ(readFile(dir / "web.pik"), expected);
+            EXPECT_EQ(records, recordLines(expected));
+            // Without threads the nearest table and the bands are made one
+            // after the other, with the same result.
+            onOneCore([&] { ASSERT_EQ(writePictureAsRaster(rgba.data(), s.w, s.h, dir / "one.pik", m.mode), 0); });
+            EXPECT_EQ(readFile(dir / "one.pik"), expected);
+            written.push_back(expected);
+        }
+        // The picture is one the modes tell apart: nearest gives records where
+        // exact gives none, and the diffused error changes some choices.
+        if (s.w * s.h >= 100) {
+            EXPECT_GT(recordLines(written[1]), recordLines(written[0]));
+            EXPECT_NE(written[2], written[1]);
+        }
     }
 }
 

@@ -148,6 +148,7 @@ document.getElementById('upload').addEventListener('change', async e => {
 
 const picture = document.getElementById('picture');
 const pictureName = document.getElementById('picture-name');
+const pictureColours = document.getElementById('picture-colours');
 const pictureConvert = document.getElementById('picture-convert');
 const pictureResult = document.getElementById('picture-result');
 
@@ -158,8 +159,10 @@ picture.addEventListener('change', () => {
 });
 
 // Decodes the picture in the browser, without colour management, and hands its
-// RGBA pixels to the converter code compiled into the page.
-async function pictureToRaster(file, name) {
+// RGBA pixels to the converter code compiled into the page, with the colour
+// mode of the list (0 exact, 1 nearest, 2 dither). Returns the file's name and
+// its number of records.
+async function pictureToRaster(file, name, mode) {
   const bitmap = await createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
   const canvas = document.createElement('canvas');
   canvas.width = bitmap.width;
@@ -170,18 +173,19 @@ async function pictureToRaster(file, name) {
   const path = new TextEncoder().encode(runFolder + '/extimgs/' + name + '.pik\0');
   const buffer = Module._malloc(pixels.length + path.length);
   if (!buffer) throw new Error('not enough memory for the picture');
+  let records;
   try {
     Module.HEAPU8.set(pixels, buffer);
     Module.HEAPU8.set(path, buffer + pixels.length);
     // Called straight, not through ccall: the program itself is suspended in
     // its wait, and ccall would take this call for the end of that wait.
-    const error = Module._pixelmoorPictureToRaster(buffer, bitmap.width, bitmap.height, buffer + pixels.length);
-    if (error !== 0) throw new Error('could not write ' + name + '.pik (error ' + error + ')');
+    records = Module._pixelmoorPictureToRaster(buffer, bitmap.width, bitmap.height, buffer + pixels.length, mode);
+    if (records < 0) throw new Error('could not write ' + name + '.pik (error ' + -records + ')');
   } finally {
     Module._free(buffer);
   }
   await Module.pixelmoorFilesChanged();
-  return name + '.pik';
+  return {file: name + '.pik', records};
 }
 
 pictureConvert.addEventListener('click', async () => {
@@ -194,7 +198,9 @@ pictureConvert.addEventListener('click', async () => {
   }
   pictureConvert.disabled = true;
   try {
-    pictureResult.textContent = 'extimgs/' + await pictureToRaster(file, name) + ' is ready for Import.';
+    const done = await pictureToRaster(file, name, Number(pictureColours.value));
+    pictureResult.textContent = 'extimgs/' + done.file + ' is ready for Import (' + done.records +
+                                (done.records === 1 ? ' record).' : ' records).');
   } catch (e) {
     pictureResult.textContent = 'Not converted: ' + (e.message || e);
   } finally {

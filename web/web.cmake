@@ -15,13 +15,13 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --modify NODE_PATH=path_li
 add_subdirectory(imagedata)
 add_subdirectory(paint)
 add_subdirectory(tools)
+include(${CMAKE_CURRENT_SOURCE_DIR}/converters/mapping.cmake)
 
 add_library(webdevice STATIC paint/services/WebDevice.cpp paint/services/WebKeys.cpp)
 target_link_libraries(webdevice PUBLIC paintservices)
 
-add_executable(pixelmoor web/WebMain.cpp converters/common/RgbaToRaster.cpp)
-target_include_directories(pixelmoor PRIVATE converters/common)
-target_link_libraries(pixelmoor PRIVATE paintcore webdevice)
+add_executable(pixelmoor web/WebMain.cpp)
+target_link_libraries(pixelmoor PRIVATE paintcore webdevice picturemapping)
 set_target_properties(pixelmoor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PIXELMOOR_SITE_DIR} OUTPUT_NAME pixelmoor SUFFIX .js)
 target_link_options(pixelmoor PRIVATE
   -sASYNCIFY=1

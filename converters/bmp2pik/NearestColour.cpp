@@ -1,7 +1,6 @@
 #include "NearestColour.hpp"
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -178,7 +177,6 @@ NearestLookup makeNearestLookup() {
 }
 
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
-    std::atomic_ref<std::uint8_t> answer(t.answers[answerSlot(key)]);
     std::uint8_t i;
     const std::int16_t exact = indexOfColorKey(key);
     if (exact >= 0) {
@@ -187,6 +185,6 @@ std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
         const std::size_t cell = cellOf(key);
         i = nearestAmong(oklabOfKey(key), t.candidates, t.cellStart[cell], t.cellStart[cell + 1]);
     }
-    answer.store(i, std::memory_order_relaxed);
+    keepAnswer(t.answers[answerSlot(key)], i);
     return i;
 }

@@ -3,7 +3,6 @@
 // Euclidean distance in OKLab, a colour space in which equal distances look
 // about equally different. Display-only indices are never chosen; ties go to
 // the lower index.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,8 +49,14 @@ inline std::uint32_t answerSlot(std::uint32_t key) {
     return ((high >> 6 & 0x7C00) | (high >> 3 & 0x3E0) | (high & 0x1F)) << 9 | (low >> 10 & 0x1C0) | (low >> 5 & 0x38) | (low & 7);
 }
 
+// An answer read and kept by several threads at once: relaxed atomic byte
+// accesses (plain moves), through the compiler's built-ins since the browser
+// build's standard library has no std::atomic_ref.
+inline std::uint8_t loadAnswer(const std::uint8_t& slot) { return __atomic_load_n(&slot, __ATOMIC_RELAXED); }
+inline void keepAnswer(std::uint8_t& slot, std::uint8_t i) { __atomic_store_n(&slot, i, __ATOMIC_RELAXED); }
+
 inline std::uint8_t nearestIndex(NearestTable& t, std::uint32_t key) {
     key &= 0xFFFFFF;
-    const std::uint8_t i = std::atomic_ref<std::uint8_t>(t.answers[answerSlot(key)]).load(std::memory_order_relaxed);
+    const std::uint8_t i = loadAnswer(t.answers[answerSlot(key)]);
     return i ? i : lookUpNearest(t, key);
 }

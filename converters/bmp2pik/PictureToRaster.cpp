@@ -1,19 +1,11 @@
 #include "PictureToRaster.hpp"
 
-#include <algorithm>
-#include <memory>
-#include <vector>
-
 #include "ArgumentMode.hpp"
-#include "BmpToRaster.hpp"
-#include "ColourMapping.hpp"
-#include "OrderedPipeline.hpp"
 #include "PictureInput.hpp"
+#include "PixelsToRecords.hpp"
 #include "RasterFile.hpp"
 
 namespace {
-
-constexpr int kRowBand = 64;
 
 const char kUsage[] = "usage: bmp2pik [-q] [--nearest | --dither] [-o OUT.PIK] PICTURE...";
 const char kHelp[] =
@@ -49,61 +41,15 @@ ColourMode modeOf(const ParsedArguments& args) {
     return extraValue(args, "nearest", v) ? ColourMode::Nearest : ColourMode::Exact;
 }
 
-// Bands of rows mapped on several threads, each into its part of the plane.
-std::size_t mapPicture(const PictureSource& picture, ColourMode mode, std::uint8_t* plane) {
-    const int w = picture.width, h = picture.height;
-    const NearestLookup nearest = mode == ColourMode::Exact ? nullptr : makeNearestLookup();
-    const std::size_t bands = std::size_t((h + kDitherBandRows - 1) / kDitherBandRows);
-    const int workers = bands > 1 ? pipelineWorkers(12) : 0;
-    struct Slot {
-        RowMapper mapper;
-        std::unique_ptr<std::uint32_t[]> rows;
-        std::size_t records = 0;
-    };
-    std::vector<Slot> slots(std::min(bands, std::size_t(workers) + 2));
-    for (Slot& s : slots) s.rows = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(w) * kRowBand);
-    std::size_t records = 0;
-    runOrdered(
-        bands, workers, slots.size(),
-        [&](std::size_t k, std::size_t slot) {
-            Slot& s = slots[slot];
-            const int first = int(k) * kDitherBandRows, last = std::min(h, first + kDitherBandRows);
-            startRows(s.mapper, mode, w, first, nearest.get());
-            s.records = 0;
-            for (int y0 = first; y0 < last; y0 += kRowBand) {
-                const int count = std::min(kRowBand, last - y0);
-                pictureRows(picture, y0, count, s.rows.get());
-                for (int i = 0; i < count; ++i)
-                    s.records += mapRow(s.mapper, s.rows.get() + std::size_t(i) * std::size_t(w),
-                                        plane + std::size_t(y0 + i) * std::size_t(w));
-            }
-        },
-        [&](std::size_t, std::size_t slot) {
-            records += slots[slot].records;
-            return true;
-        });
-    return records;
-}
-
 JobOutcome convertPicture(const ParsedArguments& args, const ConversionJob& job) {
     JobOutcome result;
     PictureSource picture;
     if (!openPicture(job.source, picture, result.reason)) return result;
-    const int w = picture.width, h = picture.height;
-    // The indices row by row, then written column by column.
-    const auto plane = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * std::size_t(h));
-    const std::size_t records = mapPicture(picture, modeOf(args), plane.get());
-    const std::uint8_t* indices = plane.get();
-    const IndexColumns fill = [indices, w, h](int x0, int count, std::uint8_t* out) {
-        for (std::size_t y = 0; y < std::size_t(h); ++y) {
-            const std::uint8_t* row = indices + y * std::size_t(w) + std::size_t(x0);
-            for (std::size_t i = 0; i < std::size_t(count); ++i) out[i * std::size_t(h) + y] = row[i];
-        }
-    };
+    const PixelRows rows = [&picture](int y0, int count, std::uint32_t* out) { pictureRows(picture, y0, count, out); };
+    std::size_t records = 0;
     RasterWriter writer;
     int e = createRaster(writer, job.target);
-    if (!e) e = writeHeader(writer, w, h);
-    if (!e) e = writeIndexRecords(writer, w, h, fill);
+    if (!e) e = writeMappedPicture(writer, picture.width, picture.height, modeOf(args), rows, &records);
     if (!e) e = closeRaster(writer);
     if (e) {
         abandonRaster(writer);

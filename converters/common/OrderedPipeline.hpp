@@ -14,11 +14,20 @@
 #include <thread>
 #include <vector>
 
+// Whether this build can start threads at all: the browser build has none, and
+// there every block is made on the calling thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kThreadsAvailable = false;
+#else
+inline constexpr bool kThreadsAvailable = true;
+#endif
+
 // Worker threads worth starting beside the calling thread, at most `limit`: as
 // many as the cores this process may run on (its affinity, as a container or
 // taskset sets it), since the calling thread mostly waits for them; none on a
-// single core.
+// single core or without threads.
 inline int pipelineWorkers(int limit) {
+    if (!kThreadsAvailable) return 0;
     cpu_set_t allowed;
     const int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
                                                                              : int(std::thread::hardware_concurrency());

@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const {execFileSync} = require('child_process');
 const h = require('./helpers.js');
 
@@ -262,40 +263,141 @@ function bmpOf(rows) {
   return b;
 }
 
+// An 8-bit RGBA PNG of the given rows of [r, g, b, a] pixels, with no colour
+// space chunk, so the browser and SDL2_image decode it to the same values.
+function pngOf(rows) {
+  const crcTable = Array.from({length: 256}, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = bytes => {
+    let c = 0xFFFFFFFF;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), body.length + 4);
+    return out;
+  };
+  const height = rows.length, width = rows[0].length;
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // bits per sample
+  header[9] = 6;  // RGBA
+  const raw = Buffer.alloc(height * (1 + 4 * width));  // each row with filter 0
+  rows.forEach((row, y) => row.forEach((p, x) => raw.set(p, y * (1 + 4 * width) + 1 + 4 * x)));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The palette's mapped colours by index, from the GIMP palette of the native build.
+function mappedColours() {
+  const colours = new Map();
+  for (const line of fs.readFileSync(path.join(h.nativeBuild, 'packaging/pixelmoor.gpl'), 'latin1').split('\n')) {
+    const m = /^\s*(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*$/.exec(line);
+    if (m) colours.set(Number(m[4]), (Number(m[1]) << 16) | (Number(m[2]) << 8) | Number(m[3]));
+  }
+  return colours;
+}
+
+// The native bmp2pik run on a picture in a folder of its own, with its options;
+// returns the folder and the .pik it wrote.
+function bmp2pikOf(t, file, bytes, options) {
+  const bmp2pik = path.join(h.nativeBuild, 'bin/bmp2pik');
+  assert.ok(fs.existsSync(bmp2pik), 'the native bmp2pik is needed (' + h.nativeBuild + ')');
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelmoor-picture-'));
+  t.after(() => fs.rmSync(work, {recursive: true, force: true}));
+  fs.writeFileSync(path.join(work, file), bytes);
+  const base = file.replace(/\.[^.]*$/, '');
+  if (options === null) execFileSync(bmp2pik, [], {cwd: work, input: base + '\n\n'});  // the dialogue
+  else execFileSync(bmp2pik, [...options, '-q', '-o', base + '.PIK', file], {cwd: work});
+  return {work, expected: fs.readFileSync(path.join(work, base + '.PIK'))};
+}
+
+// "Picture to import" in the page, in the colour mode of the list's value;
+// returns the .pik the page wrote.
+async function convertInPage(page, picturePath, name, mode) {
+  const input = await page.$('#picture');
+  await input.uploadFile(picturePath);
+  assert.equal(await page.$eval('#picture-name', e => e.value), name);
+  if (mode !== undefined) await page.select('#picture-colours', mode);
+  await page.click('#picture-convert');
+  await page.waitForFunction(() => document.getElementById('picture-result').textContent !== '', {timeout: 30000});
+  return {result: await page.$eval('#picture-result', e => e.textContent), pik: await readRunFile(page, 'extimgs/' + name + '.pik')};
+}
+
+// The records of a .pik as [x, y, index].
+const recordsOf = pik => pik.toString('latin1').trim().split('\r\n').slice(1).map(l => l.trim().split(' ').map(Number));
+
+// Imports the file by name in the editor and returns the screen; the picture's
+// pixel x, y shows at 45 + x, 45 + y.
+async function importShown(page, name) {
+  await passLogo(page);
+  await typeName(page, name);
+  await clickAt(page, 316, 456);  // import
+  await page.mouse.move(0, 0);
+  await h.frames(page, 3);
+  return h.canvasRgb(page);
+}
+
 test('a BMP picture becomes the .pik bmp2pik writes, and Import draws it', async t => {
   const page = await freshPage(t);
   if (!page) return;
-  const bmp2pik = path.join(h.nativeBuild, 'bin/bmp2pik');
-  assert.ok(fs.existsSync(bmp2pik), 'the native bmp2pik is needed (' + h.nativeBuild + ')');
   // Palette colours, a colour off the palette (left out) and white.
   const rows = [];
   for (let y = 0; y < 12; ++y) rows.push(Array.from({length: 20}, (_, x) =>
     [0x8000FF, 0xFFFFFF, 0x123457, 0x0000AA, 0x55FF55, 0xFF5555][(x + y) % 6]));
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelmoor-bmp-'));
-  t.after(() => fs.rmSync(work, {recursive: true, force: true}));
-  fs.writeFileSync(path.join(work, 'bmpimp.bmp'), bmpOf(rows));
-  execFileSync(bmp2pik, [], {cwd: work, input: 'bmpimp\n\n'});
-  const expected = fs.readFileSync(path.join(work, 'bmpimp.PIK'));
+  const {work, expected} = bmp2pikOf(t, 'bmpimp.bmp', bmpOf(rows), null);
 
-  const input = await page.$('#picture');
-  await input.uploadFile(path.join(work, 'bmpimp.bmp'));
-  assert.equal(await page.$eval('#picture-name', e => e.value), 'bmpimp');
-  await page.click('#picture-convert');
-  await page.waitForFunction(() => document.getElementById('picture-result').textContent !== '', {timeout: 10000});
-  assert.match(await page.$eval('#picture-result', e => e.textContent), /ready for Import/);
-  assert.ok((await readRunFile(page, 'extimgs/bmpimp.pik')).equals(expected), 'the .pik of the page is what bmp2pik writes');
+  const {result, pik} = await convertInPage(page, path.join(work, 'bmpimp.bmp'), 'bmpimp');
+  assert.match(result, /ready for Import/);
+  assert.ok(pik.equals(expected), 'the .pik of the page is what bmp2pik writes');
 
-  await passLogo(page);
-  await typeName(page, 'bmpimp');
-  await clickAt(page, 316, 456);  // import
-  await page.mouse.move(0, 0);
-  await h.frames(page, 3);
-  const shown = await h.canvasRgb(page);
-  const records = expected.toString('latin1').trim().split('\r\n').slice(1).map(l => l.trim().split(' ').map(Number));
+  const shown = await importShown(page, 'bmpimp');
+  const records = recordsOf(expected);
   assert.ok(records.length > 0 && records.length < 240, 'the off-palette colour is left out');
+  assert.match(result, new RegExp('\\(' + records.length + ' records\\)'));
   // The frame repair after the import draws the canvas outline over its top row and left column.
   for (const [x, y] of records.filter(([x, y]) => x > 0 && y > 0)) {
     assert.equal(parseInt(h.hexAt(shown, 45 + x, 45 + y), 16), rows[y][x], `imported pixel ${x},${y}`);
+  }
+});
+
+// Tall enough for two bands of error diffusion, small enough to show whole.
+test('a PNG photo dithered in the page is the .pik bmp2pik --dither writes, and Import draws it', async t => {
+  const page = await freshPage(t);
+  if (!page) return;
+  const width = 64, height = 300;
+  const rows = [];
+  for (let y = 0; y < height; ++y) rows.push(Array.from({length: width}, (_, x) => {
+    // Smooth gradients off the palette, some exact palette colours (pure red
+    // and white) and fully transparent pixels.
+    const k = y * width + x;
+    if (k % 17 === 5) return [255, 255, 255, 255];
+    if (k % 19 === 7) return [255, 0, 0, 255];
+    return [(x * 4 + 3) & 0xFF, (y * 255 / (height - 1)) | 0, ((x + y) * 3) & 0xFF, k % 23 === 11 ? 0 : 255];
+  }));
+  const {work, expected} = bmp2pikOf(t, 'photo.png', pngOf(rows), ['--dither']);
+  const nearest = bmp2pikOf(t, 'photo.png', pngOf(rows), ['--nearest']).expected;
+  assert.ok(!expected.equals(nearest), 'the picture is one dithering changes');
+
+  const {result, pik} = await convertInPage(page, path.join(work, 'photo.png'), 'photo', '2');
+  assert.ok(pik.equals(expected), 'the .pik of the page is what bmp2pik --dither writes');
+  const records = recordsOf(expected);
+  assert.match(result, new RegExp('^extimgs/photo\\.pik is ready for Import \\(' + records.length + ' records\\)\\.$'));
+  const transparent = rows.flat().filter(p => p[3] === 0).length;
+  assert.equal(records.length, width * height - transparent, 'every pixel but the transparent ones has a record');
+
+  const shown = await importShown(page, 'photo');
+  const colours = mappedColours();
+  for (const [x, y, index] of records.filter(([x, y]) => x > 0 && y > 0)) {
+    assert.equal(parseInt(h.hexAt(shown, 45 + x, 45 + y), 16), colours.get(index), `imported pixel ${x},${y}`);
   }
 });
 

@@ -10,7 +10,7 @@ const h = require('./helpers.js');
   const {server, url} = await h.startServer();
   try {
     const page = await h.openPage(launched.browser, url);
-    await page.setViewport({width: 1000, height: 560, deviceScaleFactor: 1});
+    await page.setViewport({width: 1000, height: 660, deviceScaleFactor: 1});
     await h.playSession(page, path.join(h.repo, 'tests/sessions/editor.session'));
     await h.playSession(page, path.join(h.repo, 'tests/sessions/export.session'));
     await page.evaluate(() => Module.pixelmoorSynced());
