@@ -50,32 +50,67 @@ ColourMode modeOf(const ParsedArguments& args) {
 }
 
 // Bands of rows mapped on several threads, each into its part of the plane.
+// Where there are more bands than threads, a thread dithers a group of bands
+// side by side (the result is the same: every band starts afresh).
 std::size_t mapPicture(const PictureSource& picture, ColourMode mode, std::uint8_t* plane) {
     const int w = picture.width, h = picture.height;
     const NearestLookup nearest = mode == ColourMode::Exact ? nullptr : makeNearestLookup();
     const std::size_t bands = std::size_t((h + kDitherBandRows - 1) / kDitherBandRows);
-    const int workers = bands > 1 ? pipelineWorkers(12) : 0;
-    struct Slot {
+    const int threads = bands > 1 ? pipelineWorkers(12) : 0;
+    const std::size_t perGroup =
+        mode != ColourMode::Dither
+            ? 1
+            : std::clamp<std::size_t>((bands + std::size_t(std::max(threads, 1)) - 1) / std::size_t(std::max(threads, 1)),
+                                      1, kMaxRowsTogether);
+    const std::size_t groups = (bands + perGroup - 1) / perGroup;
+    const int workers = groups > 1 ? threads : 0;
+    struct Band {
         RowMapper mapper;
         std::unique_ptr<std::uint32_t[]> rows;
+        int first = 0, last = 0;
+    };
+    struct Slot {
+        std::vector<Band> bands;
         std::size_t records = 0;
     };
-    std::vector<Slot> slots(std::min(bands, std::size_t(workers) + 2));
-    for (Slot& s : slots) s.rows = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(w) * kRowBand);
+    std::vector<Slot> slots(std::min(groups, std::size_t(workers) + 2));
+    for (Slot& s : slots) {
+        s.bands.resize(perGroup);
+        for (Band& b : s.bands) b.rows = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(w) * kRowBand);
+    }
     std::size_t records = 0;
     runOrdered(
-        bands, workers, slots.size(),
-        [&](std::size_t k, std::size_t slot) {
+        groups, workers, slots.size(),
+        [&](std::size_t g, std::size_t slot) {
             Slot& s = slots[slot];
-            const int first = int(k) * kDitherBandRows, last = std::min(h, first + kDitherBandRows);
-            startRows(s.mapper, mode, w, first, nearest.get());
+            const std::size_t firstBand = g * perGroup, count = std::min(perGroup, bands - firstBand);
+            for (std::size_t j = 0; j < count; ++j) {
+                Band& b = s.bands[j];
+                b.first = int(firstBand + j) * kDitherBandRows;
+                b.last = std::min(h, b.first + kDitherBandRows);
+                startRows(b.mapper, mode, w, b.first, nearest.get());
+            }
             s.records = 0;
-            for (int y0 = first; y0 < last; y0 += kRowBand) {
-                const int count = std::min(kRowBand, last - y0);
-                pictureRows(picture, y0, count, s.rows.get());
-                for (int i = 0; i < count; ++i)
-                    s.records += mapRow(s.mapper, s.rows.get() + std::size_t(i) * std::size_t(w),
-                                        plane + std::size_t(y0 + i) * std::size_t(w));
+            // Only the picture's last band can be shorter, and it comes last.
+            for (int y = 0; y < kDitherBandRows; y += kRowBand) {
+                RowToMap rows[kMaxRowsTogether];
+                int chunk[kMaxRowsTogether];
+                int together = 0;
+                for (std::size_t j = 0; j < count; ++j) {
+                    Band& b = s.bands[j];
+                    chunk[j] = std::max(0, std::min(kRowBand, b.last - b.first - y));
+                    if (chunk[j] > 0) pictureRows(picture, b.first + y, chunk[j], b.rows.get());
+                }
+                for (int i = 0; i < kRowBand; ++i) {
+                    together = 0;
+                    for (std::size_t j = 0; j < count; ++j) {
+                        if (i >= chunk[j]) continue;
+                        Band& b = s.bands[j];
+                        rows[together++] = {&b.mapper, b.rows.get() + std::size_t(i) * std::size_t(w),
+                                            plane + std::size_t(b.first + y + i) * std::size_t(w)};
+                    }
+                    if (together) s.records += mapRowsTogether(rows, together);
+                }
             }
         },
         [&](std::size_t, std::size_t slot) {
