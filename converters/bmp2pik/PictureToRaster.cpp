@@ -1,6 +1,9 @@
 #include "PictureToRaster.hpp"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -47,6 +50,39 @@ ColourMode modeOf(const ParsedArguments& args) {
     std::string v;
     if (extraValue(args, "dither", v)) return ColourMode::Dither;
     return extraValue(args, "nearest", v) ? ColourMode::Nearest : ColourMode::Exact;
+}
+
+// Columns 0 .. count - 1 of rows `height` rows of `stride` bytes, column after
+// column into out: 8 x 8 tiles turned at once, the rest byte by byte.
+void columnsOfRows(const std::uint8_t* rows, std::size_t stride, std::size_t height, std::size_t count,
+                   std::uint8_t* out) {
+    std::size_t tiledRows = 0, tiledColumns = 0;
+#if defined(__SSE2__)
+    tiledRows = height / 8 * 8;
+    tiledColumns = count / 8 * 8;
+    for (std::size_t y = 0; y < tiledRows; y += 8)
+        for (std::size_t x = 0; x < tiledColumns; x += 8) {
+            __m128i r[8];
+            for (std::size_t k = 0; k < 8; ++k)
+                r[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + (y + k) * stride + x));
+            // Pairs of rows, then quads, then all eight, byte by byte of each column.
+            const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
+            const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+            const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+            const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+            const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+                                  _mm_unpackhi_epi32(b1, b3)};
+            for (std::size_t j = 0; j < 4; ++j) {
+                std::uint8_t* column = out + (x + 2 * j) * height + y;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(column), c[j]);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(column + height), _mm_unpackhi_epi64(c[j], c[j]));
+            }
+        }
+#endif
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows + y * stride;
+        for (std::size_t i = y < tiledRows ? tiledColumns : 0; i < count; ++i) out[i * height + y] = row[i];
+    }
 }
 
 // Bands of rows mapped on several threads, each into its part of the plane.
@@ -130,10 +166,7 @@ JobOutcome convertPicture(const ParsedArguments& args, const ConversionJob& job)
     const std::size_t records = mapPicture(picture, modeOf(args), plane.get());
     const std::uint8_t* indices = plane.get();
     const IndexColumns fill = [indices, w, h](int x0, int count, std::uint8_t* out) {
-        for (std::size_t y = 0; y < std::size_t(h); ++y) {
-            const std::uint8_t* row = indices + y * std::size_t(w) + std::size_t(x0);
-            for (std::size_t i = 0; i < std::size_t(count); ++i) out[i * std::size_t(h) + y] = row[i];
-        }
+        columnsOfRows(indices + x0, std::size_t(w), std::size_t(h), std::size_t(count), out);
     };
     RasterWriter writer;
     int e = createRaster(writer, job.target);
