@@ -1,6 +1,7 @@
 // The nearest-colour lookup against brute force, and the three colour modes of
 // bmp2pik's argument mode on small pictures.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -9,8 +10,12 @@
 #include <random>
 #include <vector>
 
+#include "BmpTestWriter.hpp"
 #include "ColourMapping.hpp"
 #include "NearestColour.hpp"
+#include "PictureToRaster.hpp"
+#include "RasterFile.hpp"
+#include "TestSupport.hpp"
 
 namespace {
 
@@ -328,6 +333,73 @@ TEST(ColourMapping, RowsOfSeveralBandsTogetherGiveEachBandsIndices) {
             expectedRecords += std::size_t(std::count_if(expected.begin(), expected.end(), [](std::uint8_t i) { return i != 0; }));
         }
         EXPECT_EQ(records, expectedRecords);
+    }
+}
+
+// The whole argument mode against the oracle, on pictures of several bands
+// (the last one short) with 1, 2 and all the cores this process may use: the
+// bands go to threads and side by side in groups that depend on the cores,
+// and the index plane is turned into columns by tiles with a rest.
+struct CoresAllowed {
+    cpu_set_t before;
+    explicit CoresAllowed(int count) {
+        ::sched_getaffinity(0, sizeof before, &before);
+        if (count == 0) return;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < count; ++c)
+            if (CPU_ISSET(c, &before)) CPU_SET(c, &fewer), ++taken;
+        ::sched_setaffinity(0, sizeof fewer, &fewer);
+    }
+    ~CoresAllowed() { ::sched_setaffinity(0, sizeof before, &before); }
+};
+
+TEST(ColourMapping, ArgumentModeWritesTheOraclesRecordsOnAnyNumberOfCores) {
+    static const NearestLookup lookup = makeNearestLookup();
+    TempDir dir;
+    const int width = 203, height = 2 * kDitherBandRows + 45;
+    std::vector<std::uint32_t> argb = testPicture(Kind::Photo, width, height, 99);
+    TestPicture picture{width, height, {}};
+    for (std::uint32_t& p : argb) {
+        p |= 0xFF000000u;  // a 24-bit BMP has no transparency
+        picture.pixels.push_back({std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+    }
+    writeFile(dir / "in.bmp", encodeBmp(picture, BmpLayout{}));
+    const struct {
+        ColourMode mode;
+        const char* option;
+    } modes[] = {{ColourMode::Exact, nullptr}, {ColourMode::Nearest, "--nearest"}, {ColourMode::Dither, "--dither"}};
+    for (const auto& m : modes) {
+        std::vector<std::uint8_t> expected(argb.size());
+        for (int first = 0; first < height; first += kDitherBandRows) {
+            const int rows = std::min(kDitherBandRows, height - first);
+            const std::size_t at = std::size_t(first) * std::size_t(width);
+            const std::vector<std::uint8_t> band =
+                m.mode == ColourMode::Dither
+                    ? referenceDither(*lookup, width, rows, first, &argb[at])
+                    : mapPicture(m.mode, width, rows, std::vector<std::uint32_t>(argb.begin() + std::ptrdiff_t(at),
+                                                                               argb.begin() + std::ptrdiff_t(at) + width * rows));
+            std::copy(band.begin(), band.end(), expected.begin() + std::ptrdiff_t(at));
+        }
+        RasterWriter w;
+        ASSERT_EQ(createRaster(w, dir / "expected.PIK"), 0);
+        ASSERT_EQ(writeHeader(w, width, height), 0);
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                if (const std::uint8_t i = expected[std::size_t(y) * std::size_t(width) + std::size_t(x)]) {
+                    ASSERT_EQ(writeRecord(w, x, y, i), 0);
+                }
+        ASSERT_EQ(closeRaster(w), 0);
+        const std::string wanted = readFile(dir / "expected.PIK");
+        for (const int cores : {1, 2, 0}) {
+            SCOPED_TRACE(testing::Message() << (m.option ? m.option : "exact") << " on " << cores << " cores (0: all)");
+            const CoresAllowed allowed(cores);
+            const std::string out = dir / "out.PIK", in = dir / "in.bmp";
+            std::vector<const char*> argv{"bmp2pik", "-q", "-o", out.c_str(), in.c_str()};
+            if (m.option) argv.insert(argv.begin() + 1, m.option);
+            ASSERT_EQ(runBmp2pikArguments(int(argv.size()), argv.data(), stdout, stderr), 0);
+            EXPECT_TRUE(readFile(out) == wanted);
+        }
     }
 }
 
