@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -60,8 +63,13 @@ Lanes splat(float v) { return Lanes{v, v, v, v}; }
 
 // std::clamp on each lane (lo < hi, no NaN).
 Lanes clampLanes(Lanes v, Lanes lo, Lanes hi) {
+#if defined(__SSE2__)
+    // maxps(a, b) is a > b ? a : b and minps(a, b) a < b ? a : b, lane by lane.
+    return Lanes(_mm_min_ps(__m128(hi), _mm_max_ps(__m128(lo), __m128(v))));
+#else
     const Lanes above = v < lo ? lo : v;
     return hi < above ? hi : above;
+#endif
 }
 
 // The sRGB key of a linear colour, clamped into the cube.
