@@ -1,9 +1,11 @@
 // bmp2pik's three colour modes on a 4096 x 4096 photo-like picture (exact
 // keeps the few pixels of palette colours, --nearest and --dither give one
 // record per pixel), run as the argument mode runs them; and the nearest-colour
-// lookup over all 2^24 colours from a fresh table.
+// lookup over all 2^24 colours from a fresh table; and the dithering alone on
+// one thread, bands one at a time or several side by side.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ColourMapping.hpp"
 #include "NearestColour.hpp"
+#include "PictureInput.hpp"
 #include "PictureToRaster.hpp"
 
 namespace {
@@ -68,8 +72,48 @@ void BM_NearestAllColours(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
+// The photo's rows dithered in memory, the lookup already filled, on one
+// thread: state.range(0) bands side by side.
+void BM_DitherRows(benchmark::State& state) {
+    PhotoFolder& f = folder();
+    PictureSource picture;
+    std::string why;
+    if (!f.ready || !openPicture(f.path + "/photo.bmp", picture, why)) {
+        state.SkipWithError("cannot read the picture");
+        return;
+    }
+    const int w = picture.width, h = picture.height, together = int(state.range(0));
+    std::vector<std::uint32_t> argb(std::size_t(w) * std::size_t(h));
+    pictureRows(picture, 0, h, argb.data());
+    std::vector<std::uint8_t> plane(argb.size());
+    const NearestLookup lookup = makeNearestLookup();
+    auto run = [&] {
+        std::size_t records = 0;
+        const int bands = (h + kDitherBandRows - 1) / kDitherBandRows;
+        for (int b0 = 0; b0 < bands; b0 += together) {
+            const int count = std::min(together, bands - b0);
+            std::vector<RowMapper> mappers(static_cast<std::size_t>(count));
+            for (int j = 0; j < count; ++j) startRows(mappers[std::size_t(j)], ColourMode::Dither, w, (b0 + j) * kDitherBandRows, lookup.get());
+            for (int y = 0; y < kDitherBandRows; ++y) {
+                RowToMap rows[kMaxRowsTogether];
+                int n = 0;
+                for (int j = 0; j < count; ++j) {
+                    const int row = (b0 + j) * kDitherBandRows + y;
+                    if (row < h) rows[n++] = {&mappers[std::size_t(j)], &argb[std::size_t(row) * std::size_t(w)], &plane[std::size_t(row) * std::size_t(w)]};
+                }
+                if (n) records += mapRowsTogether(rows, n);
+            }
+        }
+        return records;
+    };
+    run();  // fills the lookup
+    for (auto _ : state) benchmark::DoNotOptimize(run());
+    state.counters["ns per pixel"] = benchmark::Counter(double(argb.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_DitherRows)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoExact)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoDither)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -67,7 +67,7 @@ target_compile_definitions(argument_mode_test PRIVATE
 add_dependencies(argument_mode_test bmp2pik pik2bmp)
 
 # The nearest-colour lookup and the colour modes, in-process.
-pixelmoor_test(colour_mapping_test ${CMAKE_CURRENT_SOURCE_DIR}/ColourMappingTest.cpp)
+pixelmoor_test(colour_mapping_test ${CMAKE_CURRENT_SOURCE_DIR}/ColourMappingTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/BmpTestWriter.cpp)
 target_link_libraries(colour_mapping_test PRIVATE converterscore)
 
 # The palette files for other programs, and the picture library's loading.

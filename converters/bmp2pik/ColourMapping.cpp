@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -22,22 +25,6 @@ const std::array<std::uint8_t, kLinearSteps + 1>& byteOfLinear() {
         return t;
     }();
     return table;
-}
-
-struct LinearPalette {
-    std::array<std::array<float, 3>, 256> rgb{};
-};
-
-const LinearPalette& linearPalette() {
-    static const LinearPalette p = [] {
-        LinearPalette l;
-        for (std::size_t i = 0; i < 256; ++i) {
-            const Rgb c = standardPalette()[i].color;
-            l.rgb[i] = {linearOfByte(c.r), linearOfByte(c.g), linearOfByte(c.b)};
-        }
-        return l;
-    }();
-    return p;
 }
 
 std::uint8_t exactIndex(std::uint32_t argb) {
@@ -67,61 +54,142 @@ std::size_t mapNearest(RowMapper& m, const std::uint32_t* argb, std::uint8_t* ou
     return n;
 }
 
-// One row walked in direction Step, Floyd-Steinberg weights: 7/16 to the next
-// pixel (carried in registers, the loop's critical path), 3/16 behind below,
-// 5/16 below, 1/16 ahead below. here: error from the row above; next: the
-// row below's, pixel x at [3 * x], with one pixel of margin on both sides.
+// Red, green, blue and an unused lane: the three components' arithmetic done
+// at once, each lane exactly as a float of its own.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef std::int32_t IntLanes __attribute__((vector_size(16)));
+
+Lanes splat(float v) { return Lanes{v, v, v, v}; }
+
+// std::clamp on each lane (lo < hi, no NaN).
+Lanes clampLanes(Lanes v, Lanes lo, Lanes hi) {
+#if defined(__SSE2__)
+    // maxps(a, b) is a > b ? a : b and minps(a, b) a < b ? a : b, lane by lane.
+    return Lanes(_mm_min_ps(__m128(hi), _mm_max_ps(__m128(lo), __m128(v))));
+#else
+    const Lanes above = v < lo ? lo : v;
+    return hi < above ? hi : above;
+#endif
+}
+
+// The sRGB key of a linear colour, clamped into the cube.
+inline std::uint32_t keyOfLinear(Lanes linear, const std::uint8_t* toByte) {
+    const IntLanes step = __builtin_convertvector(
+        clampLanes(linear, splat(0), splat(1)) * splat(float(kLinearSteps)) + splat(0.5f), IntLanes);
+    return std::uint32_t(toByte[step[0]]) << 16 | std::uint32_t(toByte[step[1]]) << 8 | toByte[step[2]];
+}
+
+struct LanePalette {
+    Lanes rgb[256];
+};
+
+const LanePalette& lanePalette() {
+    static const LanePalette p = [] {
+        LanePalette l{};
+        for (std::size_t i = 0; i < 256; ++i) {
+            const Rgb c = standardPalette()[i].color;
+            l.rgb[i] = Lanes{linearOfByte(c.r), linearOfByte(c.g), linearOfByte(c.b), 0};
+        }
+        return l;
+    }();
+    return p;
+}
+
+// One pixel of a row walked in direction Step, Floyd-Steinberg weights: 7/16 to
+// the next pixel (carried, the loop's critical path), 3/16 behind below, 5/16
+// below, 1/16 ahead below. here: error from the row above; next: the row
+// below's, pixel x at [4 * x], with one pixel of margin on both sides. The sums
+// for the row below are kept until complete (behind: pixel x - Step's, added to
+// in the order the pixels come), then stored once.
+struct DitherChain {
+    const std::uint32_t* argb;
+    const float* here;
+    float* next;
+    std::uint8_t* out;
+    Lanes carried, behind, below;
+};
+
 template <int Step>
-std::size_t ditherRow(NearestTable& nearest, int width, const std::uint32_t* argb, const float* here, float* next,
-                      std::uint8_t* out) {
-    const auto& toByte = byteOfLinear();
-    const LinearPalette& lin = linearPalette();
+inline std::size_t ditherPixel(NearestTable& nearest, const float* linear, const LanePalette& lin,
+                               const std::uint8_t* toByte, DitherChain& d, int x) {
+    const std::uint32_t p = d.argb[x];
+    std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
+    if (i || transparent(p)) {
+        // Exact and transparent pixels take no error and pass none on.
+        d.out[x] = i;
+        d.carried = splat(0);
+        __builtin_memcpy(d.next + 4 * (x - Step), &d.behind, sizeof(Lanes));
+        d.behind = d.below;
+        d.below = splat(0);
+        return i != 0;
+    }
+    Lanes here;
+    __builtin_memcpy(&here, d.here + 4 * x, sizeof here);
+    const Lanes source{linear[(p >> 16) & 0xFF], linear[(p >> 8) & 0xFF], linear[p & 0xFF], 0};
+    // The error is kept beyond the cube (clipping it at the cube's faces shifts
+    // the average colour), but bounded: where the nearest colours cannot follow
+    // a component it would grow without end.
+    const Lanes want = clampLanes(source + here + d.carried, splat(-kErrorRoom), splat(1 + kErrorRoom));
+    const std::uint32_t key = keyOfLinear(want, toByte);
+    i = nearestIndex(nearest, key);
+    d.out[x] = i;
+    const Lanes e = want - lin.rgb[i];
+    d.carried = e * splat(7.0f / 16);
+    const Lanes behind = d.behind + e * splat(3.0f / 16);
+    __builtin_memcpy(d.next + 4 * (x - Step), &behind, sizeof behind);
+    d.behind = d.below + e * splat(5.0f / 16);
+    d.below = splat(0) + e * splat(1.0f / 16);  // from 0, as every sum starts
+    return 1;
+}
+
+// N rows of independent bands walked side by side: each pixel waits on the one
+// before it, and the other rows' pixels fill that wait.
+template <int Step, int N>
+std::size_t ditherRows(NearestTable& nearest, int width, DitherChain* chains) {
+    const std::uint8_t* toByte = byteOfLinear().data();
+    const LanePalette& lin = lanePalette();
     const float* linear = linearTable();
     std::size_t n = 0;
-    float carried[3] = {0, 0, 0};
-    for (int k = 0, x = Step > 0 ? 0 : width - 1; k < width; ++k, x += Step) {
-        const std::uint32_t p = argb[x];
-        std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
-        if (i || transparent(p)) {
-            // Exact and transparent pixels take no error and pass none on.
-            out[x] = i;
-            n += i != 0;
-            carried[0] = carried[1] = carried[2] = 0;
-            continue;
-        }
-        float want[3];
-        std::uint32_t key = 0;
-        for (int c = 0; c < 3; ++c) {
-            // The error is kept beyond the cube (clipping it at the cube's faces
-            // shifts the average colour), but bounded: where the nearest colours
-            // cannot follow a component it would grow without end.
-            want[c] = std::clamp(linear[(p >> (16 - 8 * c)) & 0xFF] + here[3 * x + c] + carried[c], -kErrorRoom,
-                                 1 + kErrorRoom);
-            const float v = std::clamp(want[c], 0.0f, 1.0f);
-            key = key << 8 | toByte[std::size_t(v * kLinearSteps + 0.5f)];
-        }
-        i = nearestIndex(nearest, key);
-        out[x] = i;
-        ++n;
-        for (int c = 0; c < 3; ++c) {
-            const float e = want[c] - lin.rgb[i][std::size_t(c)];
-            carried[c] = e * (7.0f / 16);
-            next[3 * (x - Step) + c] += e * (3.0f / 16);
-            next[3 * x + c] += e * (5.0f / 16);
-            next[3 * (x + Step) + c] += e * (1.0f / 16);
-        }
+    DitherChain d[N];
+    std::copy(chains, chains + N, d);
+    int x = Step > 0 ? 0 : width - 1;
+    for (int k = 0; k < width; ++k, x += Step)
+        for (int j = 0; j < N; ++j) n += ditherPixel<Step>(nearest, linear, lin, toByte, d[j], x);
+    for (int j = 0; j < N; ++j) {
+        __builtin_memcpy(d[j].next + 4 * (x - Step), &d[j].behind, sizeof(Lanes));
+        __builtin_memcpy(d[j].next + 4 * x, &d[j].below, sizeof(Lanes));
     }
     return n;
 }
 
-std::size_t mapDithered(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out) {
-    const float* here = m.errorHere.data() + 3;
-    float* next = m.errorNext.data() + 3;
-    std::fill(m.errorNext.begin(), m.errorNext.end(), 0.0f);
-    const std::size_t n = m.row % 2 == 0 ? ditherRow<1>(*m.nearest, m.width, argb, here, next, out)
-                                         : ditherRow<-1>(*m.nearest, m.width, argb, here, next, out);
-    m.errorHere.swap(m.errorNext);
+template <int Step>
+std::size_t ditherRowsOf(NearestTable& nearest, int width, DitherChain* chains, int count) {
+    switch (count) {
+        case 1: return ditherRows<Step, 1>(nearest, width, chains);
+        case 2: return ditherRows<Step, 2>(nearest, width, chains);
+        case 3: return ditherRows<Step, 3>(nearest, width, chains);
+        default: return ditherRows<Step, 4>(nearest, width, chains);
+    }
+}
+
+// Rows of mappers in dither mode with the same width, lookup and direction.
+std::size_t mapDithered(const RowToMap* rows, int count) {
+    DitherChain chains[kMaxRowsTogether];
+    for (int j = 0; j < count; ++j) {
+        RowMapper& m = *rows[j].mapper;
+        // Every value of the row below, margins included, is stored.
+        chains[j] = {rows[j].argb, m.errorHere.data() + 4, m.errorNext.data() + 4, rows[j].out, splat(0), splat(0), splat(0)};
+    }
+    const RowMapper& first = *rows[0].mapper;
+    const std::size_t n = first.row % 2 == 0 ? ditherRowsOf<1>(*first.nearest, first.width, chains, count)
+                                             : ditherRowsOf<-1>(*first.nearest, first.width, chains, count);
+    for (int j = 0; j < count; ++j) rows[j].mapper->errorHere.swap(rows[j].mapper->errorNext);
     return n;
+}
+
+bool walkTogether(const RowMapper& a, const RowMapper& b) {
+    return a.mode == ColourMode::Dither && b.mode == ColourMode::Dither && a.width == b.width &&
+           a.nearest == b.nearest && a.row % 2 == b.row % 2;
 }
 
 }  // namespace
@@ -132,18 +200,33 @@ void startRows(RowMapper& m, ColourMode mode, int width, int firstRow, NearestTa
     m.row = firstRow;
     m.nearest = nearest;
     if (mode == ColourMode::Dither) {
-        m.errorHere.assign(std::size_t(width + 2) * 3, 0.0f);
-        m.errorNext.assign(std::size_t(width + 2) * 3, 0.0f);
+        m.errorHere.assign(std::size_t(width + 2) * 4, 0.0f);
+        m.errorNext.assign(std::size_t(width + 2) * 4, 0.0f);
     }
 }
 
 std::size_t mapRow(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out) {
+    const RowToMap row{&m, argb, out};
+    return mapRowsTogether(&row, 1);
+}
+
+std::size_t mapRowsTogether(const RowToMap* rows, int count) {
     std::size_t n = 0;
-    switch (m.mode) {
-        case ColourMode::Exact: n = mapExact(m, argb, out); break;
-        case ColourMode::Nearest: n = mapNearest(m, argb, out); break;
-        case ColourMode::Dither: n = mapDithered(m, argb, out); break;
+    for (int j = 0; j < count;) {
+        RowMapper& m = *rows[j].mapper;
+        if (m.mode == ColourMode::Dither) {
+            int together = 1;
+            while (together < kMaxRowsTogether && j + together < count && walkTogether(m, *rows[j + together].mapper))
+                ++together;
+            n += mapDithered(rows + j, together);
+            for (int t = 0; t < together; ++t) ++rows[j + t].mapper->row;
+            j += together;
+            continue;
+        }
+        n += m.mode == ColourMode::Exact ? mapExact(m, rows[j].argb, rows[j].out)
+                                         : mapNearest(m, rows[j].argb, rows[j].out);
+        ++m.row;
+        ++j;
     }
-    ++m.row;
     return n;
 }

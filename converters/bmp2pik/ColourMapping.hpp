@@ -21,8 +21,8 @@ struct RowMapper {
     int width = 0;
     int row = 0;  // the picture's row mapped next: even ones run left to right
     NearestTable* nearest = nullptr;
-    // Error carried to the current and the next row, 3 floats a pixel, one
-    // pixel of margin on each side.
+    // Error carried to the current and the next row, 4 floats a pixel (red,
+    // green, blue, unused), one pixel of margin on each side.
     std::vector<float> errorHere, errorNext;
 };
 
@@ -32,3 +32,15 @@ void startRows(RowMapper& m, ColourMode mode, int width, int firstRow, NearestTa
 
 // One index per pixel into out (0: no record); returns how many got one.
 std::size_t mapRow(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out);
+
+// Rows of several mappers at once, each mapper's rows from a band of its own:
+// the same indices and count as mapRow on each in turn. Dithering rows with the
+// same width, lookup and direction side by side (up to kMaxRowsTogether) keeps
+// a core busy while each pixel waits on the one before it.
+inline constexpr int kMaxRowsTogether = 4;
+struct RowToMap {
+    RowMapper* mapper;
+    const std::uint32_t* argb;
+    std::uint8_t* out;
+};
+std::size_t mapRowsTogether(const RowToMap* rows, int count);

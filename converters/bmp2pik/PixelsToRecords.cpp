@@ -1,6 +1,9 @@
 #include "PixelsToRecords.hpp"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -42,32 +45,97 @@ void formatBlock(const IndexColumns& fill, int height, const RecordTexts& texts,
     b.used = std::size_t(out - b.text.get());
 }
 
+// Columns 0 .. count - 1 of `height` rows of `stride` bytes, column after
+// column into out: 8 x 8 tiles turned at once, the rest byte by byte.
+void columnsOfRows(const std::uint8_t* rows, std::size_t stride, std::size_t height, std::size_t count,
+                   std::uint8_t* out) {
+    std::size_t tiledRows = 0, tiledColumns = 0;
+#if defined(__SSE2__)
+    tiledRows = height / 8 * 8;
+    tiledColumns = count / 8 * 8;
+    for (std::size_t y = 0; y < tiledRows; y += 8)
+        for (std::size_t x = 0; x < tiledColumns; x += 8) {
+            __m128i r[8];
+            for (std::size_t k = 0; k < 8; ++k)
+                r[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + (y + k) * stride + x));
+            // Pairs of rows, then quads, then all eight, byte by byte of each column.
+            const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
+            const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+            const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+            const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+            const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+                                  _mm_unpackhi_epi32(b1, b3)};
+            for (std::size_t j = 0; j < 4; ++j) {
+                std::uint8_t* column = out + (x + 2 * j) * height + y;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(column), c[j]);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(column + height), _mm_unpackhi_epi64(c[j], c[j]));
+            }
+        }
+#endif
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows + y * stride;
+        for (std::size_t i = y < tiledRows ? tiledColumns : 0; i < count; ++i) out[i * height + y] = row[i];
+    }
+}
+
 // Bands of rows mapped on several threads, each into its part of the plane.
-std::size_t mapPicture(int w, int h, ColourMode mode, const PixelRows& rows, std::uint8_t* plane) {
+// Where there are more bands than threads, a thread dithers a group of bands
+// side by side (the result is the same: every band starts afresh).
+std::size_t mapPicture(int w, int h, ColourMode mode, const PixelRows& pixelRows, std::uint8_t* plane) {
     const NearestLookup nearest = mode == ColourMode::Exact ? nullptr : makeNearestLookup();
     const std::size_t bands = std::size_t((h + kDitherBandRows - 1) / kDitherBandRows);
-    const int workers = bands > 1 ? pipelineWorkers(12) : 0;
-    struct Slot {
+    const int threads = bands > 1 ? pipelineWorkers(12) : 0;
+    const std::size_t perThread = std::size_t(std::max(threads, 1));
+    const std::size_t perGroup =
+        mode != ColourMode::Dither ? 1 : std::clamp<std::size_t>((bands + perThread - 1) / perThread, 1, kMaxRowsTogether);
+    const std::size_t groups = (bands + perGroup - 1) / perGroup;
+    const int workers = groups > 1 ? threads : 0;
+    struct Band {
         RowMapper mapper;
         std::unique_ptr<std::uint32_t[]> rows;
+        int first = 0, last = 0;
+    };
+    struct Slot {
+        std::vector<Band> bands;
         std::size_t records = 0;
     };
-    std::vector<Slot> slots(std::min(bands, std::size_t(workers) + 2));
-    for (Slot& s : slots) s.rows = uninitialised<std::uint32_t>(std::size_t(w) * kRowBand);
+    std::vector<Slot> slots(std::min(groups, std::size_t(workers) + 2));
+    for (Slot& s : slots) {
+        s.bands.resize(perGroup);
+        for (Band& b : s.bands) b.rows = uninitialised<std::uint32_t>(std::size_t(w) * kRowBand);
+    }
     std::size_t records = 0;
     runOrdered(
-        bands, workers, slots.size(),
-        [&](std::size_t k, std::size_t slot) {
+        groups, workers, slots.size(),
+        [&](std::size_t g, std::size_t slot) {
             Slot& s = slots[slot];
-            const int first = int(k) * kDitherBandRows, last = std::min(h, first + kDitherBandRows);
-            startRows(s.mapper, mode, w, first, nearest.get());
+            const std::size_t firstBand = g * perGroup, count = std::min(perGroup, bands - firstBand);
+            for (std::size_t j = 0; j < count; ++j) {
+                Band& b = s.bands[j];
+                b.first = int(firstBand + j) * kDitherBandRows;
+                b.last = std::min(h, b.first + kDitherBandRows);
+                startRows(b.mapper, mode, w, b.first, nearest.get());
+            }
             s.records = 0;
-            for (int y0 = first; y0 < last; y0 += kRowBand) {
-                const int count = std::min(kRowBand, last - y0);
-                rows(y0, count, s.rows.get());
-                for (int i = 0; i < count; ++i)
-                    s.records += mapRow(s.mapper, s.rows.get() + std::size_t(i) * std::size_t(w),
-                                        plane + std::size_t(y0 + i) * std::size_t(w));
+            // Only the picture's last band can be shorter, and it comes last.
+            for (int y = 0; y < kDitherBandRows; y += kRowBand) {
+                RowToMap rows[kMaxRowsTogether];
+                int chunk[kMaxRowsTogether];
+                for (std::size_t j = 0; j < count; ++j) {
+                    Band& b = s.bands[j];
+                    chunk[j] = std::max(0, std::min(kRowBand, b.last - b.first - y));
+                    if (chunk[j] > 0) pixelRows(b.first + y, chunk[j], b.rows.get());
+                }
+                for (int i = 0; i < kRowBand; ++i) {
+                    int together = 0;
+                    for (std::size_t j = 0; j < count; ++j) {
+                        if (i >= chunk[j]) continue;
+                        Band& b = s.bands[j];
+                        rows[together++] = {&b.mapper, b.rows.get() + std::size_t(i) * std::size_t(w),
+                                            plane + std::size_t(b.first + y + i) * std::size_t(w)};
+                    }
+                    if (together) s.records += mapRowsTogether(rows, together);
+                }
             }
         },
         [&](std::size_t, std::size_t slot) {
@@ -113,11 +181,7 @@ int writeMappedPicture(RasterWriter& w, int width, int height, ColourMode mode, 
     const std::size_t mapped = mapPicture(width, height, mode, rows, plane.get());
     const std::uint8_t* indices = plane.get();
     const IndexColumns fill = [indices, width, height](int x0, int count, std::uint8_t* out) {
-        const std::size_t h = std::size_t(height);
-        for (std::size_t y = 0; y < h; ++y) {
-            const std::uint8_t* row = indices + y * std::size_t(width) + std::size_t(x0);
-            for (std::size_t i = 0; i < std::size_t(count); ++i) out[i * h + y] = row[i];
-        }
+        columnsOfRows(indices + x0, std::size_t(width), std::size_t(height), std::size_t(count), out);
     };
     int e = writeHeader(w, width, height);
     if (!e) e = writeIndexRecords(w, width, height, fill);
