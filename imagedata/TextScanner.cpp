@@ -49,9 +49,8 @@ int openScanner(TextScanner& s, const std::string& path) {
 
 void adoptScanner(TextScanner& s, int fd) {
     s.fd = fd;
-    // Not zeroed: only read bytes are looked at. (The browser build's C++
-    // library has no make_unique_for_overwrite.)
-    if (!s.buffer) s.buffer = std::unique_ptr<char[]>(new char[kScanBufferSize]);
+    // Left uninitialised: only bytes read into it are looked at.
+    if (!s.buffer) s.buffer.reset(new char[kScanBufferSize]);
     s.pos = s.len = 0;
     s.physicalEnd = false;
 }
