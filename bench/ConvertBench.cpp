@@ -130,10 +130,10 @@ void BM_ReadThePik(benchmark::State& state) {
         RasterReader r;
         openRaster(r, "pic.PIK", kConverterDialect);
         std::int32_t w = 0, h = 0;
-        readHeader(r, w, h);
+        (void)readHeader(r, w, h);
         RasterRecord rec;
         std::int64_t sum = 0;
-        while (!atEnd(r) && readRecord(r, rec) == 0) sum += rec.index;
+        while (!atEnd(r) && !failed(readRecord(r, rec))) sum += rec.index;
         closeRaster(r);
         benchmark::DoNotOptimize(sum);
     }

@@ -100,10 +100,10 @@ void BM_RasterReadCanvas(benchmark::State& state) {
     for (auto _ : state) {
         RasterReader r;
         openRaster(r, "canvas.PIK", kPaintDialect);
-        skipHeader(r);
+        (void)skipHeader(r);
         long sum = 0;
         RasterRecord rec;
-        while (!atEnd(r) && readRecord(r, rec) == 0) sum += rec.index;
+        while (!atEnd(r) && !failed(readRecord(r, rec))) sum += rec.index;
         closeRaster(r);
         benchmark::DoNotOptimize(sum);
     }

@@ -13,15 +13,17 @@ bool folderExists(const std::string& name) {
 }
 }  // namespace
 
-int ioErrorCode(int e, IoOperation op, const std::string& name) {
+IoError ioError(int e, IoOperation op, const std::string& name) {
     switch (e) {
+        case 0:
+            return IoError::None;
         case ENOENT:
-            if (op == IoOperation::ChangeDir) return kPathNotFound;
-            return folderExists(name) ? kFileNotFound : kPathNotFound;
+            if (op == IoOperation::ChangeDir) return IoError::PathNotFound;
+            return folderExists(name) ? IoError::FileNotFound : IoError::PathNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return kPathNotFound;
+            return IoError::PathNotFound;
         case EACCES:
         case EPERM:
         case EROFS:
@@ -29,18 +31,18 @@ int ioErrorCode(int e, IoOperation op, const std::string& name) {
         case EEXIST:
         case ETXTBSY:
         case ENXIO:  // not a regular file
-            return kAccessDenied;
+            return IoError::AccessDenied;
         case EMFILE:
         case ENFILE:
-            return kTooManyOpenFiles;
+            return IoError::TooManyOpenFiles;
         case ENOMEM:
-            return kOutOfMemory;
+            return IoError::OutOfMemory;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return kDiskWriteError;
+            return IoError::DiskWriteError;
         default:
-            return op == IoOperation::Read ? kDiskReadError : kDiskWriteError;
+            return op == IoOperation::Read ? IoError::DiskReadError : IoError::DiskWriteError;
     }
 }
 

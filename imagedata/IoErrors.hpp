@@ -1,18 +1,32 @@
 #pragma once
-// The run time's error codes for failed file operations, shared by the paint
-// program's reports and the converters' reports.
+// The one error type of the package's file operations: the run time's error
+// codes, shared by the paint program's reports and the converters' reports.
+// Functions that return a plain int return errno; it becomes an IoError once,
+// through ioError(), where the path and the operation are known.
 #include <string>
 
 enum class IoOperation { Open, Create, Read, Write, Close, Erase, ChangeDir };
 
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kDiskReadError = 100;
-inline constexpr int kDiskWriteError = 101;
-inline constexpr int kInvalidNumericFormat = 106;
-inline constexpr int kOutOfMemory = 203;
+enum class [[nodiscard]] IoError : int {
+    None = 0,
+    FileNotFound = 2,
+    PathNotFound = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    DiskReadError = 100,
+    DiskWriteError = 101,
+    FileNotAssigned = 102,
+    FileNotOpen = 103,
+    FileNotOpenForInput = 104,
+    FileNotOpenForOutput = 105,
+    InvalidNumericFormat = 106,
+    OutOfMemory = 203,
+};
 
-// Maps the errno value of a failed operation on `name` to the run time's code.
-int ioErrorCode(int errnoValue, IoOperation op, const std::string& name);
+// True for every value but None.
+constexpr bool failed(IoError e) { return e != IoError::None; }
+// The number a report prints and a program ends with.
+constexpr int errorNumber(IoError e) { return static_cast<int>(e); }
+
+// Maps the errno value of a failed operation on `name`; 0 gives None.
+IoError ioError(int errnoValue, IoOperation op, const std::string& name);

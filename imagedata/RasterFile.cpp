@@ -5,37 +5,37 @@
 
 int openRaster(RasterReader& r, const std::string& path, RasterDialect dialect) {
     r.dialect = dialect;
-    r.error = 0;
+    r.error = IoError::None;
     return openScanner(r.scanner, resolveIgnoringCase(path));
 }
 
-int skipHeader(RasterReader& r) { return r.error = skipLine(r.scanner, r.dialect.lineEnd); }
+IoError skipHeader(RasterReader& r) { return r.error = skipLine(r.scanner, r.dialect.lineEnd); }
 
-int readHeader(RasterReader& r, std::int32_t& width, std::int32_t& height) {
+IoError readHeader(RasterReader& r, std::int32_t& width, std::int32_t& height) {
     std::int64_t w = 0, h = 0;
     width = height = 0;
-    if ((r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, w))) return r.error;
-    if ((r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, h))) return r.error;
+    if (failed(r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, w))) return r.error;
+    if (failed(r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, h))) return r.error;
     width = std::int32_t(w);
     height = std::int32_t(h);
     return r.error = skipLine(r.scanner, r.dialect.lineEnd);
 }
 
 bool atEnd(RasterReader& r) {
-    int e = 0;
+    IoError e = IoError::None;
     const bool end = skipBlanksToEnd(r.scanner, e);
-    if (e) r.error = e;
+    if (failed(e)) r.error = e;
     return end;
 }
 
-int readRecord(RasterReader& r, RasterRecord& record) {
+IoError readRecord(RasterReader& r, RasterRecord& record) {
     std::int64_t v[3] = {0, 0, 0};
     if (scanLineInPlace(r.scanner, r.dialect.lineEnd, 3, r.dialect.min, r.dialect.max, v)) {
         record = RasterRecord{std::int32_t(v[0]), std::int32_t(v[1]), std::int32_t(v[2])};
-        return r.error = 0;
+        return r.error = IoError::None;
     }
     for (auto& f : v)
-        if ((r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, f))) return r.error;
+        if (failed(r.error = scanNumber(r.scanner, r.dialect.min, r.dialect.max, f))) return r.error;
     record = RasterRecord{std::int32_t(v[0]), std::int32_t(v[1]), std::int32_t(v[2])};
     return r.error = skipLine(r.scanner, r.dialect.lineEnd);
 }

@@ -27,17 +27,17 @@ inline constexpr RasterDialect kConverterDialect{LineEnd::LF, INT32_MIN, INT32_M
 struct RasterReader {
     TextScanner scanner;
     RasterDialect dialect = kPaintDialect;
-    int error = 0;  // last error code (100 or 106), sticky until the next open
+    IoError error = IoError::None;  // last reading error, sticky until the next open
 };
 
 // Opens path (ignoring case when the exact name is missing); returns 0 or errno.
 int openRaster(RasterReader& r, const std::string& path, RasterDialect dialect);
-// Each returns 0 or an I/O error code (100 read, 106 format).
-int skipHeader(RasterReader& r);
-int readHeader(RasterReader& r, std::int32_t& width, std::int32_t& height);
+// Each returns None, DiskReadError or InvalidNumericFormat.
+IoError skipHeader(RasterReader& r);
+IoError readHeader(RasterReader& r, std::int32_t& width, std::int32_t& height);
 // True when no record is left. Blanks after the last record end the data.
 bool atEnd(RasterReader& r);
-int readRecord(RasterReader& r, RasterRecord& record);
+IoError readRecord(RasterReader& r, RasterRecord& record);
 void closeRaster(RasterReader& r);
 
 struct RasterWriter {

@@ -16,9 +16,9 @@ constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kMaxNumberText = 32;
 
 // Makes at least `want` bytes available from pos unless the file ends first.
-// Returns 0 or kReadError.
-int fill(TextScanner& s, std::size_t want) {
-    if (s.len - s.pos >= want || s.physicalEnd) return 0;
+// Returns None or DiskReadError.
+IoError fill(TextScanner& s, std::size_t want) {
+    if (s.len - s.pos >= want || s.physicalEnd) return IoError::None;
     if (s.pos > 0) {
         std::memmove(s.buffer.get(), s.buffer.get() + s.pos, s.len - s.pos);
         s.len -= s.pos;
@@ -28,12 +28,12 @@ int fill(TextScanner& s, std::size_t want) {
         const ssize_t n = ::read(s.fd, s.buffer.get() + s.len, kScanBufferSize - s.len);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return kReadError;
+            return IoError::DiskReadError;
         }
         if (n == 0) s.physicalEnd = true;
         s.len += std::size_t(n);
     }
-    return 0;
+    return IoError::None;
 }
 
 }  // namespace
@@ -77,16 +77,16 @@ int seekScanner(TextScanner& s, std::int64_t offset) {
     return 0;
 }
 
-bool scannerAtEnd(TextScanner& s, int& error) {
+bool scannerAtEnd(TextScanner& s, IoError& error) {
     error = fill(s, 1);
-    if (error) return true;
+    if (failed(error)) return true;
     return s.pos == s.len || s.buffer[s.pos] == kCtrlZ;
 }
 
-bool skipBlanksToEnd(TextScanner& s, int& error) {
+bool skipBlanksToEnd(TextScanner& s, IoError& error) {
     for (;;) {
         error = fill(s, 1);
-        if (error) return true;
+        if (failed(error)) return true;
         if (s.pos == s.len) return true;
         const char* b = s.buffer.get();
         while (s.pos < s.len) {
@@ -98,18 +98,18 @@ bool skipBlanksToEnd(TextScanner& s, int& error) {
     }
 }
 
-int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t& out) {
+IoError scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t& out) {
     out = 0;
     // Skip blanks and line ends; the end of data gives 0 without error.
     for (;;) {
-        if (int e = fill(s, 1)) return e;
-        if (s.pos == s.len) return 0;
+        if (const IoError e = fill(s, 1); failed(e)) return e;
+        if (s.pos == s.len) return IoError::None;
         const unsigned char c = static_cast<unsigned char>(s.buffer[s.pos]);
-        if (c == static_cast<unsigned char>(kCtrlZ)) return 0;
+        if (c == static_cast<unsigned char>(kCtrlZ)) return IoError::None;
         if (c > 0x20) break;
         ++s.pos;
     }
-    if (int e = fill(s, kMaxNumberText)) return e;
+    if (const IoError e = fill(s, kMaxNumberText); failed(e)) return e;
     const char* p = s.buffer.get() + s.pos;
     std::size_t n = 0;
     const std::size_t avail = s.len - s.pos;
@@ -122,16 +122,16 @@ int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t&
         negative = p[0] == '-';
         i = 1;
     }
-    if (i == n) return kFormatError;
+    if (i == n) return IoError::InvalidNumericFormat;
     const auto* const digits = reinterpret_cast<const unsigned char*>(p) + i;
     const auto* const textEnd = reinterpret_cast<const unsigned char*>(p) + n;
     std::uint64_t magnitude = 0;
-    if (lexLongDigits(digits, textEnd, magnitude) != textEnd) return kFormatError;
+    if (lexLongDigits(digits, textEnd, magnitude) != textEnd) return IoError::InvalidNumericFormat;
     std::int64_t v = std::int64_t(magnitude);
     if (negative) v = -v;
-    if (v < min || v > max) return kFormatError;
+    if (v < min || v > max) return IoError::InvalidNumericFormat;
     out = v;
-    return 0;
+    return IoError::None;
 }
 
 bool scanLineInPlace(TextScanner& s, LineEnd kind, int count, std::int64_t min, std::int64_t max, std::int64_t* out) {
@@ -169,18 +169,18 @@ bool scanLineInPlace(TextScanner& s, LineEnd kind, int count, std::int64_t min, 
     return true;
 }
 
-int skipLine(TextScanner& s, LineEnd kind) {
+IoError skipLine(TextScanner& s, LineEnd kind) {
     const char mark = kind == LineEnd::CR ? '\r' : '\n';
     for (;;) {
-        if (int e = fill(s, 1)) return e;
-        if (s.pos == s.len) return 0;
+        if (const IoError e = fill(s, 1); failed(e)) return e;
+        if (s.pos == s.len) return IoError::None;
         const char* b = s.buffer.get();
         const void* hit = std::memchr(b + s.pos, mark, s.len - s.pos);
         const std::size_t span = hit ? std::size_t(static_cast<const char*>(hit) - (b + s.pos)) : s.len - s.pos;
         const void* stop = std::memchr(b + s.pos, kCtrlZ, span);
         if (stop) {
             s.pos = std::size_t(static_cast<const char*>(stop) - b);
-            return 0;
+            return IoError::None;
         }
         if (!hit) {
             s.pos = s.len;
@@ -188,9 +188,9 @@ int skipLine(TextScanner& s, LineEnd kind) {
         }
         s.pos = std::size_t(static_cast<const char*>(hit) - b) + 1;
         if (kind == LineEnd::CR) {
-            if (int e = fill(s, 1)) return e;
+            if (const IoError e = fill(s, 1); failed(e)) return e;
             if (s.pos < s.len && s.buffer[s.pos] == '\n') ++s.pos;
         }
-        return 0;
+        return IoError::None;
     }
 }

@@ -10,10 +10,10 @@
 
 enum class LineEnd { CR, LF };
 
-// Result codes are the run time's I/O error codes: 0 success, 100 read error,
-// 106 a number that does not convert or does not fit.
-inline constexpr int kReadError = 100;
-inline constexpr int kFormatError = 106;
+#include "IoErrors.hpp"
+
+// Reading steps give IoError::DiskReadError for a failed read and
+// IoError::InvalidNumericFormat for a number that does not convert or fit.
 
 struct TextScanner {
     int fd = -1;
@@ -39,16 +39,16 @@ std::int64_t scannerOffset(const TextScanner& s);
 int seekScanner(TextScanner& s, std::int64_t offset);
 
 // True at the physical end of the file or when the next byte is 0x1A.
-bool scannerAtEnd(TextScanner& s, int& error);
+bool scannerAtEnd(TextScanner& s, IoError& error);
 
 // Skips bytes <= 0x20 while they are not the end of data; returns the same as
 // scannerAtEnd afterwards. A raster file's blank tail is its end of data.
-bool skipBlanksToEnd(TextScanner& s, int& error);
+bool skipBlanksToEnd(TextScanner& s, IoError& error);
 
 // Reads one number: skips bytes <= 0x20, then takes up to 32 bytes above 0x20 as
 // an optional sign and digits. The end of data before a number gives 0. A text
-// that does not convert, or a value outside min..max, is kFormatError.
-int scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t& out);
+// that does not convert, or a value outside min..max, is InvalidNumericFormat.
+IoError scanNumber(TextScanner& s, std::int64_t min, std::int64_t max, std::int64_t& out);
 
 // The common case of a whole line of `count` plain numbers, parsed where it lies
 // in the buffer: the same result as scanNumber `count` times and skipLine. Returns
@@ -58,4 +58,4 @@ bool scanLineInPlace(TextScanner& s, LineEnd kind, int count, std::int64_t min, 
 
 // Advances past the next line end of the given kind (CR then one LF directly
 // behind it, or LF), or to the end of data.
-int skipLine(TextScanner& s, LineEnd kind);
+IoError skipLine(TextScanner& s, LineEnd kind);

@@ -33,11 +33,11 @@ bool cutWheel(const std::string& path, PngPicture& out) {
     out = PngPicture{kCut, kCut, 4, std::vector<std::uint8_t>(std::size_t(kCut) * kCut * 4, 0), {}};
     RasterReader reader;
     if (openRaster(reader, path, kPaintDialect) != 0) return false;
-    bool ok = skipHeader(reader) == 0;
+    bool ok = !failed(skipHeader(reader));
     int drawn = 0;
     RasterRecord rec;
     while (ok && !atEnd(reader)) {
-        if (readRecord(reader, rec) != 0) {
+        if (failed(readRecord(reader, rec))) {
             ok = false;
             break;
         }

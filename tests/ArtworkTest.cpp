@@ -47,10 +47,10 @@ Image load(const std::string& path) {
         image.readError = -1;
         return image;
     }
-    image.readError = readHeader(r, image.width, image.height);
+    image.readError = errorNumber(readHeader(r, image.width, image.height));
     RasterRecord rec;
     while (image.readError == 0 && !atEnd(r)) {
-        image.readError = readRecord(r, rec);
+        image.readError = errorNumber(readRecord(r, rec));
         if (image.readError == 0) image.records.push_back(rec);
     }
     closeRaster(r);

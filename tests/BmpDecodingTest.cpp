@@ -380,4 +380,18 @@ TEST(BmpDecoding, EachRefusalNamesItsReason) {
     EXPECT_EQ(loadBmp(dir.path, bmp), BmpProblem::NotRegularFile);
 }
 
+TEST(BmpDecoding, AColourTableLongerThanTheFileIsRefusedAsSuch) {
+    // The header check passes; the decoder finds the table cut short.
+    std::string bytes = encodeBmp(TestPicture{2, 1, {{0, 0, 0}, {255, 255, 255}}}, {BmpFormat::Bits8});
+    putLe32(bytes, 46, 256);
+    BmpHeaderInfo info;
+    EXPECT_EQ(checkBmpHeader(reinterpret_cast<const unsigned char*>(bytes.data()), std::min(bytes.size(), kBmpHeadBytes),
+                             bytes.size(), info),
+              BmpProblem::None);
+    TempDir dir;
+    writeFile(dir / "p.bmp", bytes);
+    LoadedBmp bmp;
+    EXPECT_EQ(loadBmp(dir / "p.bmp", bmp), BmpProblem::ColourTable);
+}
+
 }  // namespace

@@ -209,9 +209,9 @@ Exported readExport(const std::string& path) {
     e.bytes = readFile(path);
     RasterReader r;
     if (openRaster(r, path, kConverterDialect) != 0) return e;
-    readHeader(r, e.width, e.height);
+    (void)readHeader(r, e.width, e.height);  // the records that follow decide
     RasterRecord rec;
-    while (!atEnd(r) && readRecord(r, rec) == 0) e.records.push_back(rec);
+    while (!atEnd(r) && !failed(readRecord(r, rec))) e.records.push_back(rec);
     closeRaster(r);
     return e;
 }

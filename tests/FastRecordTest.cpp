@@ -22,7 +22,7 @@ Scan scanLine(const std::string& path, LineEnd kind, bool fast) {
     TextScanner s;
     Scan out;
     if (openScanner(s, path)) return out;
-    int e = 0;
+    IoError e = IoError::None;
     scannerAtEnd(s, e);  // fills the buffer
     const std::size_t before = s.pos;
     if (fast) {
@@ -32,8 +32,8 @@ Scan scanLine(const std::string& path, LineEnd kind, bool fast) {
         }
     } else {
         for (auto& v : out.v)
-            if (!out.error) out.error = scanNumber(s, INT32_MIN, INT32_MAX, v);
-        if (!out.error) out.error = skipLine(s, kind);
+            if (!out.error) out.error = errorNumber(scanNumber(s, INT32_MIN, INT32_MAX, v));
+        if (!out.error) out.error = errorNumber(skipLine(s, kind));
     }
     // The files are small enough to lie in the buffer whole.
     out.rest.assign(s.buffer.get() + s.pos, s.len - s.pos);

@@ -457,7 +457,7 @@ TEST(StrokeLog, ARunTimeErrorLeavesTheRecordsOnDisk) {
     then(p.dev, 200, 200, kLeft, 1);
     then(p.dev, 300, 420, 0, 1);
     p.dev.onWait = [](HeadlessDevice& d, const Framebuffer&) {
-        if (d.waits == 3) runError(101, "write test");
+        if (d.waits == 3) runError(IoError::DiskWriteError, "write test");
     };
     testing::internal::CaptureStderr();
     EXPECT_EQ(p.run(), 101);

@@ -61,7 +61,7 @@ std::vector<StrokeRecord> drawingRecords(const std::string& path) {
     std::vector<StrokeRecord> out;
     TextFile f;
     Assign(f, path);
-    if (tryReset(f) != 0) return out;
+    if (failed(tryReset(f))) return out;
     while (!Eof(f)) out.push_back(readStroke(f));
     Close(f);
     return out;

@@ -19,13 +19,13 @@ ReadResult readAll(const std::string& path, RasterDialect dialect, bool readTheH
     ReadResult out;
     RasterReader r;
     if ((out.openError = openRaster(r, path, dialect))) return out;
-    out.error = readTheHeader ? readHeader(r, out.width, out.height) : skipHeader(r);
+    out.error = errorNumber(readTheHeader ? readHeader(r, out.width, out.height) : skipHeader(r));
     while (!out.error && !atEnd(r)) {
         RasterRecord rec;
-        if ((out.error = readRecord(r, rec))) break;
+        if ((out.error = errorNumber(readRecord(r, rec)))) break;
         out.records.push_back(rec);
     }
-    if (!out.error) out.error = r.error;
+    if (!out.error) out.error = errorNumber(r.error);
     closeRaster(r);
     return out;
 }

@@ -231,7 +231,7 @@ TEST(RegularFiles, OnlyPlainFilesOpen) {
         const char* what;
         std::string name;
         int expected;
-        int runTimeCode;  // the paint program's report for an open that fails
+        IoError runTimeCode;  // the paint program's report for an open that fails
     };
     TempDir dir;
     writeFile(dir / "plain", "1 2\r\n");
@@ -240,12 +240,12 @@ TEST(RegularFiles, OnlyPlainFilesOpen) {
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(::symlink("/dev/null", (dir / "device").c_str()), 0);
     const Case cases[] = {
-        {"a plain file", dir / "plain", 0, 0},
-        {"a link to one", dir / "link", 0, 0},
-        {"a folder", dir / "folder", EISDIR, kAccessDenied},
-        {"a FIFO without a writer (a blocking open would wait)", dir / "fifo", ENXIO, kAccessDenied},
-        {"a character device", dir / "device", ENXIO, kAccessDenied},
-        {"a missing file", dir / "missing", ENOENT, kFileNotFound},
+        {"a plain file", dir / "plain", 0, IoError::None},
+        {"a link to one", dir / "link", 0, IoError::None},
+        {"a folder", dir / "folder", EISDIR, IoError::AccessDenied},
+        {"a FIFO without a writer (a blocking open would wait)", dir / "fifo", ENXIO, IoError::AccessDenied},
+        {"a character device", dir / "device", ENXIO, IoError::AccessDenied},
+        {"a missing file", dir / "missing", ENOENT, IoError::FileNotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +257,7 @@ TEST(RegularFiles, OnlyPlainFilesOpen) {
             ::close(fd);
         } else {
             EXPECT_EQ(fd, -1);
-            EXPECT_EQ(ioErrorCode(c.expected, IoOperation::Open, c.name), c.runTimeCode);
+            EXPECT_EQ(ioError(c.expected, IoOperation::Open, c.name), c.runTimeCode);
         }
         // Every text reader opens this way.
         TextScanner s;

@@ -77,9 +77,9 @@ int writeImage(const ArtImage& image, const std::string& path) {
 void drawFile(const std::string& path, int left, int top, int transparent) {
     RasterReader r;
     if (openRaster(r, path, kPaintDialect) != 0) return;
-    skipHeader(r);
+    (void)skipHeader(r);  // a failed read shows at the first record
     RasterRecord rec;
-    while (!atEnd(r) && readRecord(r, rec) == 0)
+    while (!atEnd(r) && !failed(readRecord(r, rec)))
         if (rec.index != transparent) PutPixel(left + rec.x, top + rec.y, rec.index);
     closeRaster(r);
 }

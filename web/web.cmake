@@ -15,7 +15,7 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --modify NODE_PATH=path_li
 add_subdirectory(imagedata)
 add_subdirectory(paint)
 add_subdirectory(tools)
-include(${CMAKE_CURRENT_SOURCE_DIR}/converters/mapping.cmake)
+add_subdirectory(converters)
 
 add_library(webdevice STATIC paint/services/WebDevice.cpp paint/services/WebKeys.cpp)
 target_link_libraries(webdevice PUBLIC paintservices)

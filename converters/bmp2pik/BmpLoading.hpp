@@ -9,7 +9,7 @@
 #include <vector>
 
 // Why a file is not loaded; None when it is.
-enum class BmpProblem {
+enum class [[nodiscard]] BmpProblem {
     None,
     NotFound,
     NotRegularFile,

@@ -17,7 +17,7 @@ Conversion convertBmpToRaster(const std::string& name) {
     if (loadBmp(name + ".bmp", bmp) != BmpProblem::None) return Conversion::Failed;
     const std::string output = name + ".PIK";
     RasterWriter w;  // dropped unless closed, so an older file stays as it was
-    if (int e = createRaster(w, output)) throw RuntimeFault{ioErrorCode(e, IoOperation::Create, output), output};
+    if (int e = createRaster(w, output)) throw RuntimeFault{ioError(e, IoOperation::Create, output), output};
     const IndexColumns fill = [&bmp](int x0, int count, std::uint8_t* out) { indexColumns(bmp, x0, count, out); };
     if (writeHeader(w, bmp.width, bmp.height) || writeIndexRecords(w, bmp.width, bmp.height, fill))
         return Conversion::Failed;

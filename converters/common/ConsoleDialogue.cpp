@@ -9,7 +9,7 @@ namespace {
 constexpr char kFailureLine[] = "Error!!! Source file doesnt founded in converter root directory...\n";
 
 void say(std::FILE* out, const std::string& text) {
-    if (std::fputs(text.c_str(), out) == EOF || std::fflush(out) == EOF) throw RuntimeFault{101, "standard output"};
+    if (std::fputs(text.c_str(), out) == EOF || std::fflush(out) == EOF) throw RuntimeFault{IoError::DiskWriteError, "standard output"};
 }
 
 // One whole input line without its line end; the end of input gives what was read.
@@ -20,7 +20,7 @@ std::string readLine(std::FILE* in) {
     std::string line;
     if (n > 0) line.assign(buffer, std::size_t(n));
     std::free(buffer);
-    if (n < 0 && std::ferror(in)) throw RuntimeFault{100, "standard input"};
+    if (n < 0 && std::ferror(in)) throw RuntimeFault{IoError::DiskReadError, "standard input"};
     if (!line.empty() && line.back() == '\n') line.pop_back();
     return line;
 }
@@ -51,7 +51,7 @@ int runConverterDialogue(std::FILE* in, std::FILE* out, std::FILE* err, const Di
         readLine(in);
         return 0;
     } catch (const RuntimeFault& fault) {
-        std::fprintf(err, "Runtime error %d at %s.\n", fault.code, fault.place.c_str());
+        std::fprintf(err, "Runtime error %d at %s.\n", errorNumber(fault.code), fault.place.c_str());
         std::fflush(err);
         return 1;
     }

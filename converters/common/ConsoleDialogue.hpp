@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "IoErrors.hpp"
+
 struct DialogueTexts {
     const char* titleLine;        // second banner line
     const char* successPrefix;    // text in front of the output name
@@ -15,7 +17,7 @@ enum class Conversion { Done, Failed };
 // An error outside the conversion: the converter ends at once with a run-time
 // error report and exit status 1.
 struct RuntimeFault {
-    int code;
+    IoError code;
     std::string place;
 };
 

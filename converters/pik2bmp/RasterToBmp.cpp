@@ -212,7 +212,7 @@ RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bi
     RasterReader& r = source.reader;
     if (openRaster(r, path, kConverterDialect)) return RasterProblem::CannotOpen;
     std::int32_t width = 0, height = 0;
-    if (readHeader(r, width, height)) return r.error == 106 ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
+    if (failed(readHeader(r, width, height))) return r.error == IoError::InvalidNumericFormat ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
     size = {width, height};
     // A header of 0 or below (an empty export) makes no bitmap.
     if (!pictureSizeAllowed(width, height)) return RasterProblem::BadSize;
@@ -222,11 +222,11 @@ RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bi
     if (reading.chunkBytes > 0 && !paintChunks(r, bitmap, colors, reading, unsure)) return RasterProblem::ReadFailed;
     RasterRecord rec;
     while (!atEnd(r)) {
-        if (readRecord(r, rec)) return r.error == 106 ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
+        if (failed(readRecord(r, rec))) return r.error == IoError::InvalidNumericFormat ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
         // An index outside 0..255 has no colour at all: its pixel is left alone.
         if (std::uint32_t(rec.index) < 256) paintPixel(bitmap, rec.x, rec.y, colors[std::size_t(rec.index)]);
     }
-    if (r.error) return r.error == 106 ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
+    if (failed(r.error)) return r.error == IoError::InvalidNumericFormat ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
     // The data ended (at 0x1A) before records painted in vain: all again, in turn.
     if (unsure > scannerOffset(r.scanner)) {
         bitmap = Bitmap24{};

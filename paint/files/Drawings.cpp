@@ -30,10 +30,10 @@ void saveDrawing() {
 void openDrawing() {
     keptDirectory = GetDir();
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
-    int code = tryChDir(kDrawingsFolder);
-    if (code == 0) code = tryReset(drawingFile);
+    IoError code = tryChDir(kDrawingsFolder);
+    if (!failed(code)) code = tryReset(drawingFile);
     ChDir(keptDirectory);
-    if (code != 0) {
+    if (failed(code)) {
         showStatusMessage("File not found!", 64);
         return;
     }

@@ -23,7 +23,7 @@ std::string placeOf(const std::string& name) { return kRasterFolder + "/" + name
 void checkWrite(int errnoValue, const char* verb, const std::string& name) {
     if (!errnoValue) return;
     abandonRaster(exportFile);
-    runError(ioErrorCode(errnoValue, IoOperation::Write, name), std::string(verb) + " " + placeOf(name));
+    runError(ioError(errnoValue, IoOperation::Write, name), std::string(verb) + " " + placeOf(name));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void exportRegion() {
     const std::string& name = editor.fileName;
     keptDirectory = GetDir();
     ChDir(kRasterFolder);
-    if (int e = createRaster(exportFile, name)) runError(ioErrorCode(e, IoOperation::Create, name), "create " + placeOf(name));
+    if (int e = createRaster(exportFile, name)) runError(ioError(e, IoOperation::Create, name), "create " + placeOf(name));
     ChDir(keptDirectory);
     const int x1 = editor.regionX1, y1 = editor.regionY1, x2 = editor.regionX2, y2 = editor.regionY2;
     checkWrite(writeHeader(exportFile, x2 - x1, y2 - y1), "write", name);
@@ -101,15 +101,15 @@ void exportTiles() {
 void importImage() {
     const std::string& name = editor.fileName;
     keptDirectory = GetDir();
-    int code = tryChDir(kRasterFolder);
-    if (code == 0) code = openRaster(importFile, name, kPaintDialect);
+    // Why it fails does not matter here: the program says "File not found!" either way.
+    const bool opened = !failed(tryChDir(kRasterFolder)) && openRaster(importFile, name, kPaintDialect) == 0;
     ChDir(keptDirectory);
-    if (code != 0) {
+    if (!opened) {
         showStatusMessage("File not found!", 40);
         return;
     }
-    auto check = [&](int e) {
-        if (!e) return;
+    auto check = [&](IoError e) {
+        if (!failed(e)) return;
         closeRaster(importFile);
         runError(e, "read " + placeOf(name));
     };

@@ -23,10 +23,10 @@ bool scanStroke(TextScanner& in, StrokeRecord& r) {
     std::int16_t* fields[] = {&r.tool, &r.paintColor, &r.x, &r.y, &r.brushSize, &r.otherColor};
     for (std::int16_t* f : fields) {
         std::int64_t v = 0;
-        if (scanNumber(in, -32768, 32767, v) != 0) return false;
+        if (failed(scanNumber(in, -32768, 32767, v))) return false;
         *f = std::int16_t(v);
     }
-    return skipLine(in, LineEnd::CR) == 0;
+    return !failed(skipLine(in, LineEnd::CR));
 }
 
 int putStroke(TextWriter& out, const StrokeRecord& r) {
@@ -43,11 +43,10 @@ int putStroke(TextWriter& out, const StrokeRecord& r) {
 bool compactIntoDrawings(TextScanner& in) {
     const std::string kept = GetDir();
     TextWriter out;
-    int e = tryChDir(kDrawingsFolder);
-    if (e == 0) e = createText(out, kRecoveredName, WriteMode::ReplaceSafely);
+    bool made = !failed(tryChDir(kDrawingsFolder)) && createText(out, kRecoveredName, WriteMode::ReplaceSafely) == 0;
     ChDir(kept);
-    if (e != 0) return false;
-    int error = 0;
+    if (!made) return false;
+    IoError error = IoError::None;
     StrokeRecord previous;
     bool first = true;
     while (!scannerAtEnd(in, error)) {
@@ -64,7 +63,7 @@ bool compactIntoDrawings(TextScanner& in) {
         previous = next;
         first = false;
     }
-    if (error != 0) {
+    if (failed(error)) {
         abandonText(out);
         return false;
     }
@@ -97,15 +96,15 @@ bool keepLeftover() {
 LeftoverLog recoverLeftover() {
     TextScanner in;
     if (openScanner(in, kLogName) != 0) return LeftoverLog::None;
-    int error = 0;
-    if (skipBlanksToEnd(in, error) && error == 0) {
+    IoError error = IoError::None;
+    if (skipBlanksToEnd(in, error) && !failed(error)) {
         closeScanner(in);
         return LeftoverLog::None;
     }
-    const bool recovered = error == 0 && compactIntoDrawings(in);
+    const bool recovered = !failed(error) && compactIntoDrawings(in);
     closeScanner(in);
     if (recovered) return LeftoverLog::Recovered;
-    if (!keepLeftover()) runError(kAccessDenied, "keep savebuf.buf");
+    if (!keepLeftover()) runError(IoError::AccessDenied, "keep savebuf.buf");
     return LeftoverLog::Kept;
 }
 
@@ -157,7 +156,7 @@ bool strokesPending() { return pending; }
 void flushStrokeLog() {
     if (!pending || strokeLog.mode != TextFile::Mode::Output) return;
     pending = false;
-    if (int e = flushText(strokeLog.out)) runError(ioErrorCode(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+    if (int e = flushText(strokeLog.out)) runError(ioError(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
 }
 
 void clearStrokeLog() {

@@ -8,15 +8,15 @@
 
 std::string GetDir() {
     char buf[PATH_MAX];
-    if (!::getcwd(buf, sizeof buf)) runError(ioErrorCode(errno, IoOperation::ChangeDir, "."), "getdir");
+    if (!::getcwd(buf, sizeof buf)) runError(ioError(errno, IoOperation::ChangeDir, "."), "getdir");
     return buf;
 }
 
-int tryChDir(const std::string& path) {
-    if (::chdir(path.c_str()) != 0) return ioErrorCode(errno, IoOperation::ChangeDir, path);
-    return 0;
+IoError tryChDir(const std::string& path) {
+    if (::chdir(path.c_str()) != 0) return ioError(errno, IoOperation::ChangeDir, path);
+    return IoError::None;
 }
 
 void ChDir(const std::string& path) {
-    if (int code = tryChDir(path)) runError(code, "chdir " + path);
+    if (const IoError code = tryChDir(path); failed(code)) runError(code, "chdir " + path);
 }

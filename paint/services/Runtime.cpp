@@ -17,17 +17,17 @@ Device& device() { return *activeDevice; }
 
 bool endRequested() { return stopSignalReceived() != 0 || activeDevice->quitRequested(); }
 
-void runError(int code, const std::string& place) {
-    std::fprintf(stderr, "Runtime error %d at %s.\n", code, place.c_str());
+void runError(IoError code, const std::string& place) {
+    std::fprintf(stderr, "Runtime error %d at %s.\n", errorNumber(code), place.c_str());
     std::fflush(stderr);
-    throw ProgramEnd{code};
+    throw ProgramEnd{errorNumber(code)};
 }
 
 void haltProgram(int exitCode) { throw ProgramEnd{exitCode}; }
 
 void* GetMem(std::size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
-    if (!p) runError(kOutOfMemory, "memory allocation");
+    if (!p) runError(IoError::OutOfMemory, "memory allocation");
     return p;
 }
 

@@ -18,7 +18,7 @@ Device& device();
 bool endRequested();
 
 // Prints "Runtime error N at PLACE." on standard error and ends the program with exit code N.
-[[noreturn]] void runError(int code, const std::string& place);
+[[noreturn]] void runError(IoError code, const std::string& place);
 // Ends the program with the given exit code.
 [[noreturn]] void haltProgram(int exitCode);
 

@@ -27,20 +27,20 @@ void untrack(TextFile& f) {
 }
 
 [[noreturn]] void fail(int errnoValue, IoOperation op, const char* verb, const TextFile& f) {
-    runError(ioErrorCode(errnoValue, op, f.name), std::string(verb) + " " + f.place);
+    runError(ioError(errnoValue, op, f.name), std::string(verb) + " " + f.place);
 }
 
 void requireInput(const TextFile& f) {
     // Reading a file that is not open for reading: "file not open for input".
-    if (f.mode != TextFile::Mode::Input) runError(104, "read " + f.place);
+    if (f.mode != TextFile::Mode::Input) runError(IoError::FileNotOpenForInput, "read " + f.place);
 }
 
 void requireOutput(const TextFile& f) {
-    if (f.mode != TextFile::Mode::Output) runError(105, "write " + f.place);
+    if (f.mode != TextFile::Mode::Output) runError(IoError::FileNotOpenForOutput, "write " + f.place);
 }
 
-void checkRead(TextFile& f, int code) {
-    if (code) runError(code, "read " + f.place);
+void checkRead(TextFile& f, IoError code) {
+    if (failed(code)) runError(code, "read " + f.place);
 }
 
 void checkWrite(TextFile& f, int errnoValue) {
@@ -64,16 +64,16 @@ void Assign(TextFile& f, const std::string& name, const std::string& place) {
     f.place = place.empty() ? name : place;
 }
 
-int tryReset(TextFile& f) {
+IoError tryReset(TextFile& f) {
     closeQuietly(f);
-    if (int e = openScanner(f.in, resolveIgnoringCase(f.name))) return ioErrorCode(e, IoOperation::Open, f.name);
+    if (int e = openScanner(f.in, resolveIgnoringCase(f.name))) return ioError(e, IoOperation::Open, f.name);
     f.mode = TextFile::Mode::Input;
     track(f);
-    return 0;
+    return IoError::None;
 }
 
 void Reset(TextFile& f) {
-    if (int code = tryReset(f)) runError(code, "open " + f.place);
+    if (const IoError code = tryReset(f); failed(code)) runError(code, "open " + f.place);
 }
 
 void Rewrite(TextFile& f, WriteMode mode) {
@@ -91,7 +91,7 @@ void Append(TextFile& f) {
 }
 
 void Close(TextFile& f) {
-    if (f.mode == TextFile::Mode::Closed) runError(103, "close " + f.place);
+    if (f.mode == TextFile::Mode::Closed) runError(IoError::FileNotOpen, "close " + f.place);
     int e = 0;
     if (f.mode == TextFile::Mode::Input) closeScanner(f.in);
     if (f.mode == TextFile::Mode::Output) e = closeText(f.out);
@@ -114,7 +114,7 @@ void ReadLn(TextFile& f) {
 
 bool Eof(TextFile& f) {
     requireInput(f);
-    int e = 0;
+    IoError e = IoError::None;
     const bool end = scannerAtEnd(f.in, e);
     checkRead(f, e);
     return end;
@@ -136,7 +136,7 @@ void WriteLn(TextFile& f) {
 }
 
 void Erase(TextFile& f) {
-    if (f.mode != TextFile::Mode::Closed) runError(102, "erase " + f.place);
+    if (f.mode != TextFile::Mode::Closed) runError(IoError::FileNotAssigned, "erase " + f.place);
     if (::unlink(f.name.c_str()) != 0) fail(errno, IoOperation::Erase, "erase", f);
 }
 

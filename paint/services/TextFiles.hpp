@@ -26,7 +26,7 @@ struct TextFile {
 // place defaults to the name.
 void Assign(TextFile& f, const std::string& name, const std::string& place = {});
 void Reset(TextFile& f);
-int tryReset(TextFile& f);
+IoError tryReset(TextFile& f);
 void Rewrite(TextFile& f, WriteMode mode = WriteMode::InPlace);
 void Append(TextFile& f);
 void Close(TextFile& f);

@@ -13,8 +13,8 @@ RasterReader rasterFile;
 
 void drawRasterFile(const std::string& name, int offsetX, int offsetY, int transparentIndex) {
     if (openRaster(rasterFile, name, kPaintDialect) != 0) return;
-    auto check = [&](int code) {
-        if (code) {
+    auto check = [&](IoError code) {
+        if (failed(code)) {
             closeRaster(rasterFile);
             runError(code, "read " + name);
         }

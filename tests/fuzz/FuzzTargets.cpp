@@ -162,26 +162,26 @@ RasterReading readRaster(int fd, RasterDialect dialect, ReadPoints* points = nul
     adoptScanner(r.scanner, fd);
     RasterReading out;
     if (dialect.lineEnd == LineEnd::CR) {
-        out.code = skipHeader(r);
+        out.code = errorNumber(skipHeader(r));
     } else {
         std::int64_t w = 0, h = 0;
-        out.code = scanNumber(r.scanner, dialect.min, dialect.max, w);
-        if (!out.code) out.code = scanNumber(r.scanner, dialect.min, dialect.max, h);
+        out.code = errorNumber(scanNumber(r.scanner, dialect.min, dialect.max, w));
+        if (!out.code) out.code = errorNumber(scanNumber(r.scanner, dialect.min, dialect.max, h));
         if (points) points->headerText = offsetOf(r.scanner);
         // readHeader's steps, with the point between them kept.
         if (!out.code) {
             out.width = std::int32_t(w);
             out.height = std::int32_t(h);
-            out.code = skipLine(r.scanner, dialect.lineEnd);
+            out.code = errorNumber(skipLine(r.scanner, dialect.lineEnd));
         }
     }
     if (points) points->records = offsetOf(r.scanner);
     while (!out.code && !atEnd(r)) {
         RasterRecord rec;
-        out.code = readRecord(r, rec);
+        out.code = errorNumber(readRecord(r, rec));
         if (!out.code) out.records.push_back(rec);
     }
-    if (!out.code) out.code = r.error;
+    if (!out.code) out.code = errorNumber(r.error);
     closeRaster(r);
     return out;
 }
