@@ -2,24 +2,29 @@
 
 #include "EditorState.hpp"
 #include "Graphics.hpp"
+#include "RegionDrawing.hpp"
 #include "Runtime.hpp"
+#include "ScreenLayout.hpp"
+
+using namespace layout;
 
 FrameImages frameImages;
 
 namespace {
-void* capture(int left, int top, int right, int bottom) {
-    void* buffer = GetMem(ImageSize(left, top, right, bottom));
-    GetImage(left, top, right, bottom, buffer);
+void* capture(const Region& r) {
+    void* buffer = GetMem(ImageSize(r.left(), r.top(), r.right(), r.bottom()));
+    GetImage(r.left(), r.top(), r.right(), r.bottom(), buffer);
     return buffer;
 }
+void putBack(const Region& r, const void* image) { PutImage(r.left(), r.top(), image, kCopyPut); }
 }  // namespace
 
 void saveFrameStrips() {
     releaseFrameStrips();
-    frameImages.topStrip = capture(45, 23, 524, 44);
-    frameImages.bottomStrip = capture(45, 406, 535, 436);
-    frameImages.rightStrip = capture(506, 25, 536, 436);
-    frameImages.statusArea = capture(20, 445, 130, 460);
+    frameImages.topStrip = capture(kTopStrip);
+    frameImages.bottomStrip = capture(kBottomStrip);
+    frameImages.rightStrip = capture(kRightStrip);
+    frameImages.statusArea = capture(kStatusArea);
 }
 
 void releaseFrameStrips() {
@@ -31,27 +36,25 @@ void releaseFrameStrips() {
 
 void redrawCanvasFrame(bool restoreAll) {
     SetFillStyle(kSolidFill, 19);
-    Bar(45, 34, 515, 44);
-    Bar(20, 35, 44, 425);
-    Bar(45, 406, 505, 416);
-    Bar(506, 25, 516, 416);
-    Line(45, 45, 505, 45);
-    Line(45, 45, 45, 405);
-    Line(45, 405, 505, 405);
-    Line(505, 45, 505, 405);
+    for (const Region& r : kFrameBars) bar(r);
+    const int left = kCanvas.left(), top = kCanvas.top(), right = kCanvas.right(), bottom = kCanvas.bottom();
+    Line(left, top, right, top);
+    Line(left, top, left, bottom);
+    Line(left, bottom, right, bottom);
+    Line(right, top, right, bottom);
     if (editor.brushSize > 15) {
-        if (pointer.y < 61) PutImage(45, 23, frameImages.topStrip, kCopyPut);
-        if (pointer.y > 389) PutImage(45, 406, frameImages.bottomStrip, kCopyPut);
-        if (pointer.x > 491) PutImage(506, 25, frameImages.rightStrip, kCopyPut);
+        if (pointer.y < kNearTopStrip) putBack(kTopStrip, frameImages.topStrip);
+        if (pointer.y > kNearBottomStrip) putBack(kBottomStrip, frameImages.bottomStrip);
+        if (pointer.x > kNearRightStrip) putBack(kRightStrip, frameImages.rightStrip);
     }
     if (restoreAll) {
-        PutImage(45, 23, frameImages.topStrip, kCopyPut);
-        PutImage(45, 406, frameImages.bottomStrip, kCopyPut);
-        PutImage(506, 25, frameImages.rightStrip, kCopyPut);
+        putBack(kTopStrip, frameImages.topStrip);
+        putBack(kBottomStrip, frameImages.bottomStrip);
+        putBack(kRightStrip, frameImages.rightStrip);
     }
 }
 
-void restoreStatusArea() { PutImage(20, 445, frameImages.statusArea, kCopyPut); }
+void restoreStatusArea() { putBack(kStatusArea, frameImages.statusArea); }
 
 void showStatusMessage(const char* text, int color) {
     restoreStatusArea();

@@ -72,10 +72,10 @@ void pollPointer() {
 
 void resetRegion() {
     editor.pointerMode = false;
-    editor.regionX1 = 45;
-    editor.regionY1 = 45;
-    editor.regionX2 = 505;
-    editor.regionY2 = 405;
+    editor.regionX1 = kCanvas.left();
+    editor.regionY1 = kCanvas.top();
+    editor.regionX2 = kCanvas.right();
+    editor.regionY2 = kCanvas.bottom();
     editor.firstCornerSet = false;
     editor.secondCornerSet = false;
 }
