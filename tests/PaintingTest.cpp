@@ -58,12 +58,12 @@ TEST(Selection, ToolAndSizeButtonEdges) {
     for (const auto& c : cases) {
         ProgramRun p;
         passLogoScreen(p.dev);
-        then(p.dev, 590, 200, kLeft, 1);  // select tool 5 first so tool 1 is a visible change
-        then(p.dev, 590, 200, 0, 1);
-        then(p.dev, 559, 200, kLeft, 1);
-        then(p.dev, 300, 420, 0, 1);
+        then(p.dev, layout::kBrushButton, kLeft, 1);  // select tool 5 first so tool 1 is a visible change
+        then(p.dev, layout::kBrushButton, 0, 1);
+        then(p.dev, layout::kPenButton, kLeft, 1);
+        rest(p.dev, 1);
         then(p.dev, c.x, c.y, c.buttons, 2);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         ASSERT_EQ(paint(p).exitCode, 0);
         EXPECT_EQ(editor.tool, c.tool) << c.x << "," << c.y;
         EXPECT_EQ(editor.brushSize, c.size) << c.x << "," << c.y;
@@ -85,11 +85,11 @@ TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
     passLogoScreen(p.dev);
     // Row 2, column 4 of the grid holds index 34: cell x 547..553, y 38..46.
     then(p.dev, 550, 42, kLeft | kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     then(p.dev, 560, 42, kRight, 1);   // index 36 as secondary
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     then(p.dev, 550, 38, kLeft, 1);    // reads row 37: the cell above (index 19)
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     std::vector<std::pair<int, int>> colours;
     Framebuffer afterBoth{};
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
@@ -117,7 +117,7 @@ TEST(Selection, PaletteFrameAndMargins) {
         ProgramRun p;
         passLogoScreen(p.dev);
         then(p.dev, c.x, c.y, kLeft, 1);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         ASSERT_EQ(p.run(), 0);
         EXPECT_EQ(editor.primaryColor, c.colour) << c.x << "," << c.y;
     }
@@ -255,7 +255,7 @@ TEST(Painting, PenWithBothButtonsDrawsOnceInTheSecondaryColourAndLogsTwice) {
     passLogoScreen(p.dev);
     then(p.dev, 100, 100, 0, 1);  // a real pointer arrives before it presses
     then(p.dev, 100, 100, kLeft | kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     const Painted r = paint(p);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(lines(r.log), (Lines{"1 0 100 100 1 15", "1 15 100 100 1 0"}));
@@ -267,15 +267,15 @@ TEST(Painting, PenWithBothButtonsDrawsOnceInTheSecondaryColourAndLogsTwice) {
 TEST(Painting, EraserAndRecordsPerButton) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 590, 240, kLeft, 1);   // eraser
-    then(p.dev, 530, 385, kLeft, 1);   // size 7
+    then(p.dev, layout::kEraserButton, kLeft, 1);   // eraser
+    then(p.dev, layout::kSizeButtons[5].region, kLeft, 1);   // size 7
     then(p.dev, 200, 200, kLeft, 1);   // pen stroke in colour 0 first
-    then(p.dev, 590, 240, 0, 1);
-    then(p.dev, 559, 200, kLeft, 1);   // pen
+    then(p.dev, layout::kEraserButton, 0, 1);
+    then(p.dev, layout::kPenButton, kLeft, 1);   // pen
     then(p.dev, 200, 200, kLeft, 1);
-    then(p.dev, 590, 240, kLeft, 1);   // eraser again
+    then(p.dev, layout::kEraserButton, kLeft, 1);   // eraser again
     then(p.dev, 200, 200, kRight, 1);  // erases with the right button
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     const Painted r = paint(p);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(lines(r.log), (Lines{"4 0 200 200 7 15", "1 0 200 200 7 15", "4 15 200 200 7 0"}));
@@ -287,7 +287,7 @@ TEST(Painting, CanvasBandIsStrict) {
     ProgramRun p;
     passLogoScreen(p.dev);
     for (auto [x, y] : {std::pair{50, 100}, {500, 100}, {100, 50}, {100, 400}, {51, 51}, {499, 399}}) then(p.dev, x, y, kLeft, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     const Painted r = paint(p);
     EXPECT_EQ(lines(r.log), (Lines{"1 0 51 51 1 15", "1 0 499 399 1 15"}));
 }
@@ -295,12 +295,12 @@ TEST(Painting, CanvasBandIsStrict) {
 TEST(Painting, LeftFillOncePerPressRightFillEveryPass) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 590, 220, kLeft, 1);      // fill tool
+    then(p.dev, layout::kFillButton, kLeft, 1);      // fill tool
     then(p.dev, 200, 200, kLeft, 4);      // one fill however long held
     then(p.dev, 250, 250, kLeft, 2);      // dragging paints nothing
     then(p.dev, 250, 250, 0, 1);
     then(p.dev, 250, 250, kRight, 3);     // a record every pass
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     int frameAfterFill = -1;
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
         if (d.waits == 3) frameAfterFill = at(s, 300, 405);
@@ -336,11 +336,11 @@ TEST(Painting, FrameLinesAfterAPenStrokeAreWhite) {
 TEST(Painting, RoundBrushWithBothButtonsUsesThePrimaryColour) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 590, 200, kLeft, 1);  // round brush
-    then(p.dev, 570, 385, kLeft, 1);  // size 15
+    then(p.dev, layout::kBrushButton, kLeft, 1);  // round brush
+    then(p.dev, layout::kSizeButtons[7].region, kLeft, 1);  // size 15
     then(p.dev, 550, 42, kLeft, 1);   // primary 34
     then(p.dev, 200, 200, kLeft | kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     const Painted r = paint(p);
     EXPECT_EQ(lines(r.log), (Lines{"5 34 200 200 15 15", "5 15 200 200 15 34"}));
     EXPECT_EQ(at(r.last, 214, 200), 34);
@@ -351,9 +351,9 @@ TEST(Painting, RoundBrushWithBothButtonsUsesThePrimaryColour) {
 TEST(Painting, BigBrushNearTheEdgeKeepsTheStripsClean) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 600, 385, kLeft, 1);   // size 20
+    then(p.dev, layout::kSizeButtons[8].region, kLeft, 1);   // size 20
     then(p.dev, 60, 55, kLeft, 1);     // spills over the top and left bands
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Framebuffer before{}, after{};
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
         if (d.waits == 1) before = s;
@@ -368,10 +368,10 @@ TEST(Painting, BigBrushNearTheEdgeKeepsTheStripsClean) {
 TEST(Painting, PaintingUnderARestingPointerLandsOnACleanScreen) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 590, 200, kLeft, 1);   // round brush: the glyph is a circle, the stamp a disc
+    then(p.dev, layout::kBrushButton, kLeft, 1);   // round brush: the glyph is a circle, the stamp a disc
     then(p.dev, 200, 200, 0, 3);       // rest: glyph drawn
     then(p.dev, 200, 200, kLeft, 3);   // paint while resting
-    then(p.dev, 300, 420, 0, 1);       // move away
+    rest(p.dev, 1);       // move away
     Framebuffer end{};
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) { end = s; };
     ASSERT_EQ(p.run(), 0);
@@ -385,8 +385,8 @@ TEST(Painting, SprayingAtTheCanvasEdgesLeavesTheFrameAndPanelsAlone) {
     ProgramRun p;
     p.installArtwork();
     passLogoScreen(p.dev);
-    then(p.dev, 570, 220, kLeft, 1);  // spray
-    then(p.dev, 609, 385, kLeft, 1);  // size 25
+    then(p.dev, layout::kSprayButton, kLeft, 1);  // spray
+    then(p.dev, layout::kSizeButtons[9].region, kLeft, 1);  // size 25
     then(p.dev, 600, 300, 0, 3);      // resting off the canvas: wait 5 is the "before"
     for (const auto& at : {std::pair{51, 51}, std::pair{499, 51}, std::pair{51, 399}, std::pair{499, 399}, std::pair{499, 225}})
         then(p.dev, at.first, at.second, kLeft | kRight, 20);
@@ -414,7 +414,7 @@ TEST(Painting, ReplayedSpraysDrawNewDotsForEveryBurst) {
     ProgramRun p;
     writeFile(p.root / "images/unnamed.PIK", "2 0 200 200 25 15\r\n2 15 200 200 25 0\r\n2 0 350 250 25 15\r\n");
     passLogoScreen(p.dev);
-    then(p.dev, 257, 440, kLeft, 1);  // open
+    then(p.dev, layout::kOpenButton, kLeft, 1);  // open
     then(p.dev, 600, 300, 0, 1);
     Framebuffer last{};
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) { last = s; };
@@ -437,11 +437,11 @@ TEST(StrokeLog, NewEmptiesTheLogAndExitErasesIt) {
     p.dev.quitWhenScriptEnds = false;
     passLogoScreen(p.dev);
     then(p.dev, 200, 200, kLeft, 2);
-    then(p.dev, 170, 440, kLeft, 1);   // new
-    then(p.dev, 170, 440, 0, 1);
+    then(p.dev, layout::kNewButton, kLeft, 1);   // new
+    then(p.dev, layout::kNewButton, 0, 1);
     then(p.dev, 210, 210, kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
-    then(p.dev, 378, 445, kLeft, 1);   // exit
+    rest(p.dev, 1);
+    then(p.dev, layout::kExitButton, kLeft, 1);   // exit
     std::vector<std::string> logs;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { logs.push_back(logOnDisk()); };
     ASSERT_EQ(p.run(), 0);
@@ -455,7 +455,7 @@ TEST(StrokeLog, ARunTimeErrorLeavesTheRecordsOnDisk) {
     ProgramRun p;
     passLogoScreen(p.dev);
     then(p.dev, 200, 200, kLeft, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     p.dev.onWait = [](HeadlessDevice& d, const Framebuffer&) {
         if (d.waits == 3) runError(101, "write test");
     };
@@ -469,7 +469,7 @@ TEST(StrokeLog, StartUpTruncatesAnOldLog) {
     ProgramRun p;
     writeFile(p.bin() + "/savebuf.buf", "9 9 9 9 9 9\r\n");
     passLogoScreen(p.dev);
-    then(p.dev, 300, 420, 0, 2);
+    rest(p.dev, 2);
     std::string log = "unread";
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
         if (d.waits == 2) log = logOnDisk();

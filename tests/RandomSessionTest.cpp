@@ -121,7 +121,7 @@ TEST(RandomSession, HundredThousandPasses) {
         then(p.dev, x, y, buttons, hold, keys);
         passes += hold;
     }
-    then(p.dev, 378, 445, kLeft, 1);  // the exit button, which erases the log
+    then(p.dev, layout::kExitButton, kLeft, 1);  // the exit button, which erases the log
 
     Oracle o;
     long checked = 0, reopened = 0;

@@ -43,7 +43,7 @@ TEST(Spine, ExitButtonEndsWithCode0AndClosesTheScreen) {
     p.dev.quitWhenScriptEnds = false;
     passLogoScreen(p.dev);
     then(p.dev, 100, 100, 0, 3);
-    then(p.dev, 378, 445, kLeft, 1);
+    then(p.dev, layout::kExitButton, kLeft, 1);
     then(p.dev, 100, 100, 0, 1000);  // never reached
     EXPECT_EQ(p.run(), 0);
     EXPECT_FALSE(p.dev.displayOpen);
@@ -69,8 +69,8 @@ TEST(Spine, ExitButtonBoundsAreStrict) {
         p.dev.quitWhenScriptEnds = false;
         passLogoScreen(p.dev);
         then(p.dev, c.x, c.y, kLeft, 2);
-        then(p.dev, 378, 445, 0, 1);
-        then(p.dev, 378, 445, kLeft, 1);  // the real exit, so the run ends either way
+        then(p.dev, layout::kExitButton, 0, 1);
+        then(p.dev, layout::kExitButton, kLeft, 1);  // the real exit, so the run ends either way
         then(p.dev, 100, 100, 0, 1);
         EXPECT_EQ(p.run(), 0);
         const bool early = p.dev.script.size() >= 3;
@@ -81,11 +81,11 @@ TEST(Spine, ExitButtonBoundsAreStrict) {
 TEST(Spine, TileToggleActsOncePerPress) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 510, 455, kLeft, 10);  // held: one toggle
-    then(p.dev, 510, 455, 0, 1);
-    then(p.dev, 510, 455, kLeft, 1);   // second press: back off
-    then(p.dev, 510, 455, 0, 1);
-    then(p.dev, 510, 455, kLeft, 1);   // third: on
+    then(p.dev, layout::kTileModeButton, kLeft, 10);  // held: one toggle
+    then(p.dev, layout::kTileModeButton, 0, 1);
+    then(p.dev, layout::kTileModeButton, kLeft, 1);   // second press: back off
+    then(p.dev, layout::kTileModeButton, 0, 1);
+    then(p.dev, layout::kTileModeButton, kLeft, 1);   // third: on
     then(p.dev, 501, 446, 0, 1);
     auto* seen = watch<bool>(p.dev, [] { return editor.tileMode; });
     EXPECT_EQ(p.run(), 0);
@@ -101,9 +101,9 @@ TEST(Spine, ALatchedPressActsOnOneRegionOnly) {
     // enter pointer mode: the latch holds until the left button is released.
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 510, 455, kLeft, 2);
-    then(p.dev, 568, 247, kLeft, 5);
-    then(p.dev, 568, 247, 0, 1);
+    then(p.dev, layout::kTileModeButton, kLeft, 2);
+    then(p.dev, layout::kPointerModeButton, kLeft, 5);
+    then(p.dev, layout::kPointerModeButton, 0, 1);
     bool everPointerMode = false;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { everPointerMode |= editor.pointerMode; };
     EXPECT_EQ(p.run(), 0);
@@ -114,9 +114,9 @@ TEST(Spine, ALatchedPressActsOnOneRegionOnly) {
 TEST(Spine, RightButtonDoesNotPressLatchedRegions) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 510, 455, kRight, 3);
-    then(p.dev, 568, 247, kRight, 3);
-    then(p.dev, 378, 445, kRight, 3);
+    then(p.dev, layout::kTileModeButton, kRight, 3);
+    then(p.dev, layout::kPointerModeButton, kRight, 3);
+    then(p.dev, layout::kExitButton, kRight, 3);
     EXPECT_EQ(p.run(), 0);
     EXPECT_FALSE(editor.tileMode);
     EXPECT_FALSE(editor.pointerMode);
@@ -133,7 +133,7 @@ TEST(Spine, PointerModeButtonBoundsAndTheExitStillWorksInIt) {
         passLogoScreen(p.dev);
         then(p.dev, c.x, c.y, kLeft, 1);
         then(p.dev, c.x, c.y, 0, 1);
-        then(p.dev, 378, 445, kLeft, 1);
+        then(p.dev, layout::kExitButton, kLeft, 1);
         then(p.dev, 100, 100, 0, 5);
         bool entered = false;
         p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { entered |= editor.pointerMode; };
@@ -146,10 +146,10 @@ TEST(Spine, PointerModeButtonBoundsAndTheExitStillWorksInIt) {
 TEST(Spine, InPointerModeTheOtherButtonsAreSkipped) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 568, 247, kLeft, 1);
-    then(p.dev, 568, 247, 0, 1);
-    then(p.dev, 510, 455, kLeft, 1);  // tile toggle: ignored in pointer mode
-    then(p.dev, 510, 455, 0, 1);
+    then(p.dev, layout::kPointerModeButton, kLeft, 1);
+    then(p.dev, layout::kPointerModeButton, 0, 1);
+    then(p.dev, layout::kTileModeButton, kLeft, 1);  // tile toggle: ignored in pointer mode
+    then(p.dev, layout::kTileModeButton, 0, 1);
     EXPECT_EQ(p.run(), 0);
     EXPECT_TRUE(editor.pointerMode);
     EXPECT_FALSE(editor.tileMode);
