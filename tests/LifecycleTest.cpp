@@ -115,15 +115,15 @@ TEST(LogOnDisk, AtTheEndOfEveryPressAndEverySecondWhileHeld) {
 TEST(LogOnDisk, BeforeEveryFileButton) {
     const struct {
         const char* button;
-        int x, y;
-    } cases[] = {{"save", 215, 440}, {"export", 316, 430}, {"import", 316, 456}, {"open", 257, 440}};
+        Region region;
+    } cases[] = {{"save", layout::kSaveButton}, {"export", layout::kExportButton}, {"import", layout::kImportButton}, {"open", layout::kOpenButton}};
     for (const auto& c : cases) {
         ProgramRun p;
         writeFile(p.root / "images/unnamed.PIK", "1 7 300 300 1 15\r\n");
         writeFile(p.root / "extimgs/unnamed.PIK", "0 0\r\n0 0 7 \r\n");
         passLogoScreen(p.dev);
         then(p.dev, 200, 200, kLeft, 2);
-        then(p.dev, c.x, c.y, kLeft, 1);  // still held: the pen sets no latch
+        then(p.dev, c.region, kLeft, 1);  // still held: the pen sets no latch
         std::string atButton;
         p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
             if (d.waits == 4) atButton = diskLog();

@@ -42,18 +42,41 @@ Painted paint(ProgramRun& p) {
 }
 
 TEST(Selection, ToolAndSizeButtonEdges) {
+    using namespace layout;
+    constexpr Region pen = kPenButton, brush = kBrushButton, spray = kSprayButton, fill = kFillButton, eraser = kEraserButton;
+    constexpr auto size = [](int i) { return kSizeButtons[i].region; };
     const struct {
         int x, y;
         unsigned buttons;
         int tool, size;  // expected after the click (start: tool 1, size 1)
     } cases[] = {
-        {559, 200, kLeft, 1, 1},  {581, 200, kLeft, 5, 1},   {600, 192, kLeft, 5, 1},   {580, 200, kLeft, 1, 1},
-        {601, 200, kLeft, 1, 1},  {590, 191, kLeft, 1, 1},   {590, 212, kLeft, 1, 1},   {570, 220, kLeft, 2, 1},
-        {590, 234, kLeft, 3, 1},  {590, 238, kLeft, 4, 1},   {590, 258, kLeft, 1, 1},   {590, 200, kRight, 1, 1},
-        {578, 220, kMiddle, 1, 1}, {530, 360, kLeft, 1, 1},  {553, 360, kLeft, 1, 2},   {575, 351, kLeft, 1, 3},
-        {600, 369, kLeft, 1, 4},  {614, 360, kLeft, 1, 5},   {521, 380, kLeft, 1, 7},   {550, 393, kLeft, 1, 10},
-        {570, 385, kLeft, 1, 15}, {590, 385, kLeft, 1, 20},  {609, 385, kLeft, 1, 25},  {541, 385, kLeft, 1, 1},
-        {563, 360, kLeft, 1, 1},  {560, 372, kLeft, 1, 1},   {570, 385, kRight, 1, 1},
+        {pen.left(), 200, kLeft, 1, 1},
+        {brush.left(), 200, kLeft, 5, 1},
+        {brush.right(), brush.top(), kLeft, 5, 1},
+        {brush.x1, 200, kLeft, 1, 1},
+        {brush.x2, 200, kLeft, 1, 1},
+        {brush.centreX(), brush.y1, kLeft, 1, 1},
+        {brush.centreX(), brush.y2, kLeft, 1, 1},
+        {spray.centreX(), spray.centreY(), kLeft, 2, 1},
+        {fill.centreX(), fill.bottom(), kLeft, 3, 1},
+        {eraser.centreX(), eraser.top(), kLeft, 4, 1},
+        {eraser.centreX(), eraser.y2, kLeft, 1, 1},
+        {brush.centreX(), brush.centreY(), kRight, 1, 1},
+        {spray.right(), spray.centreY(), kMiddle, 1, 1},
+        {size(0).centreX(), size(0).centreY(), kLeft, 1, 1},
+        {size(1).centreX(), size(1).centreY(), kLeft, 1, 2},
+        {size(2).centreX(), size(2).top(), kLeft, 1, 3},
+        {size(3).centreX(), size(3).bottom(), kLeft, 1, 4},
+        {614, size(4).centreY(), kLeft, 1, 5},  // the pointer's right limit
+        {size(5).left(), size(5).centreY(), kLeft, 1, 7},
+        {size(6).centreX(), size(6).bottom(), kLeft, 1, 10},
+        {size(7).centreX(), size(7).centreY(), kLeft, 1, 15},
+        {size(8).centreX(), size(8).centreY(), kLeft, 1, 20},
+        {size(9).centreX(), size(9).centreY(), kLeft, 1, 25},
+        {size(5).x2 + 1, size(5).centreY(), kLeft, 1, 1},  // the gaps between buttons
+        {size(1).x2 + 1, size(1).centreY(), kLeft, 1, 1},
+        {size(1).centreX(), size(1).y2 + 2, kLeft, 1, 1},
+        {size(7).centreX(), size(7).centreY(), kRight, 1, 1},
     };
     for (const auto& c : cases) {
         ProgramRun p;
@@ -73,7 +96,7 @@ TEST(Selection, ToolAndSizeButtonEdges) {
 TEST(Selection, DraggingAcrossButtonsSelectsEachInTurn) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    for (int x : {530, 553, 575, 595, 620}) then(p.dev, x, 360, kLeft, 1);
+    for (int i = 0; i < 5; ++i) then(p.dev, layout::kSizeButtons[i].region, kLeft, 1);
     std::vector<int> sizes;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { sizes.push_back(editor.brushSize); };
     ASSERT_EQ(p.run(), 0);
@@ -83,12 +106,13 @@ TEST(Selection, DraggingAcrossButtonsSelectsEachInTurn) {
 TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    // Row 2, column 4 of the grid holds index 34: cell x 547..553, y 38..46.
-    then(p.dev, 550, 42, kLeft | kRight, 1);
+    // Row 2, column 4 of the grid holds index 34.
+    constexpr Region cell34 = layout::paletteCell(34);
+    then(p.dev, cell34, kLeft | kRight, 1);
     rest(p.dev, 1);
-    then(p.dev, 560, 42, kRight, 1);   // index 36 as secondary
+    then(p.dev, layout::paletteCell(36), kRight, 1);       // index 36 as secondary
     rest(p.dev, 1);
-    then(p.dev, 550, 38, kLeft, 1);    // reads row 37: the cell above (index 19)
+    then(p.dev, cell34.centreX(), cell34.top(), kLeft, 1);  // reads the row above: the cell above (index 19)
     rest(p.dev, 1);
     std::vector<std::pair<int, int>> colours;
     Framebuffer afterBoth{};
@@ -98,11 +122,12 @@ TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
     };
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(colours[1], (std::pair<int, int>{34, 34}));
-    EXPECT_EQ(at(afterBoth, 585, 465), 15);  // swatch outlines in colour 15
-    EXPECT_EQ(at(afterBoth, 540, 420), 15);
-    EXPECT_EQ(at(afterBoth, 570, 450), 15);  // the primary swatch lies in front
-    EXPECT_EQ(at(afterBoth, 560, 440), 34);
-    EXPECT_EQ(at(afterBoth, 580, 460), 34);
+    constexpr Region primary = layout::kPrimarySwatch, secondary = layout::kSecondarySwatch;
+    EXPECT_EQ(at(afterBoth, secondary.right(), secondary.bottom()), 15);  // swatch outlines in colour 15
+    EXPECT_EQ(at(afterBoth, primary.left(), primary.top()), 15);
+    EXPECT_EQ(at(afterBoth, primary.right(), primary.bottom()), 15);  // the primary swatch lies in front
+    EXPECT_EQ(at(afterBoth, primary.centreX() + 5, primary.centreY() + 5), 34);
+    EXPECT_EQ(at(afterBoth, secondary.right() - 5, secondary.bottom() - 5), 34);
     EXPECT_EQ(colours[3], (std::pair<int, int>{34, 36}));
     EXPECT_EQ(colours[5].first, 19);
 }
@@ -110,9 +135,10 @@ TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
 TEST(Selection, PaletteFrameAndMargins) {
     // At y = 19 the colour comes from the frame's top row (26); x = 527 reads the margin (19).
     // (The pointer limits keep x at 614 or less, short of the right margin.)
+    constexpr Region kGrid = layout::kPaletteGrid;
     const struct {
         int x, y, colour;
-    } cases[] = {{560, 19, 26}, {527, 100, 19}, {560, 20, 19}};
+    } cases[] = {{560, kGrid.top(), 26}, {kGrid.left(), 100, 19}, {560, kGrid.top() + 1, 19}};
     for (const auto& c : cases) {
         ProgramRun p;
         passLogoScreen(p.dev);
@@ -338,7 +364,7 @@ TEST(Painting, RoundBrushWithBothButtonsUsesThePrimaryColour) {
     passLogoScreen(p.dev);
     then(p.dev, layout::kBrushButton, kLeft, 1);  // round brush
     then(p.dev, layout::kSizeButtons[7].region, kLeft, 1);  // size 15
-    then(p.dev, 550, 42, kLeft, 1);   // primary 34
+    then(p.dev, layout::paletteCell(34), kLeft, 1);  // primary 34
     then(p.dev, 200, 200, kLeft | kRight, 1);
     rest(p.dev, 1);
     const Painted r = paint(p);

@@ -284,11 +284,12 @@ TEST(Readout, ShowsPositionColoursAndTheIndexUnderThePointer) {
 TEST(LogoScreen, WaitsForAClickOnItsButton) {
     ProgramRun p;
     p.dev.quitWhenScriptEnds = false;
-    then(p.dev, 200, 420, kLeft, 3);   // outside the button
-    then(p.dev, 280, 420, kLeft, 1);   // on its left edge: still outside
-    then(p.dev, 300, 442, kLeft, 1);   // bottom edge
-    rest(p.dev, 2);       // inside, no button
-    then(p.dev, 281, 441, kLeft, 1);   // inside: proceeds
+    constexpr Region start = layout::kStartButton;
+    then(p.dev, 200, 420, kLeft, 3);                     // outside the button
+    then(p.dev, start.x1, 420, kLeft, 1);                // on its left edge: still outside
+    then(p.dev, 300, start.y2, kLeft, 1);                // bottom edge
+    rest(p.dev, 2);                                      // inside, no button
+    then(p.dev, start.left(), start.bottom(), kLeft, 1);  // inside: proceeds
     then(p.dev, layout::kExitButton, kLeft, 1);   // exit
     then(p.dev, 100, 100, 0, 100);
     std::vector<int> canvasPixel;

@@ -60,10 +60,12 @@ TEST(Spine, ClosingTheWindowEndsNormally) {
 }
 
 TEST(Spine, ExitButtonBoundsAreStrict) {
+    constexpr Region e = layout::kExitButton;
     struct Case {
         int x, y;
         bool exits;
-    } cases[] = {{359, 423, true}, {397, 458, true}, {358, 445, false}, {398, 445, false}, {378, 422, false}};
+    } cases[] = {{e.left(), e.top(), true},      {e.right(), e.bottom(), true}, {e.x1, e.centreY(), false},
+                 {e.x2, e.centreY(), false}, {e.centreX(), e.y1, false}};
     for (const auto& c : cases) {
         ProgramRun p;
         p.dev.quitWhenScriptEnds = false;
@@ -123,10 +125,12 @@ TEST(Spine, RightButtonDoesNotPressLatchedRegions) {
 }
 
 TEST(Spine, PointerModeButtonBoundsAndTheExitStillWorksInIt) {
+    constexpr Region b = layout::kPointerModeButton;
     const struct {
         int x, y;
         bool enters;
-    } cases[] = {{559, 238, true}, {578, 257, true}, {558, 247, false}, {579, 247, false}, {568, 237, false}, {568, 258, false}};
+    } cases[] = {{b.left(), b.top(), true},      {b.right(), b.bottom(), true}, {b.x1, b.centreY(), false},
+                 {b.x2, b.centreY(), false}, {b.centreX(), b.y1, false},    {b.centreX(), b.y2, false}};
     for (const auto& c : cases) {
         ProgramRun p;
         p.dev.quitWhenScriptEnds = false;
@@ -174,8 +178,9 @@ TEST(Spine, StartUpStateAndStatusText) {
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
         if (statusPixels >= 0 || d.waits < 2) return;
         statusPixels = 0;
-        for (int y = 445; y <= 460; ++y)
-            for (int x = 20; x <= 130; ++x) statusPixels += s.pixels[y * kScreenWidth + x] == 73;
+        const Region& a = layout::kStatusArea;
+        for (int y = a.top(); y <= a.bottom(); ++y)
+            for (int x = a.left(); x <= a.right(); ++x) statusPixels += s.pixels[y * kScreenWidth + x] == 73;
     };
     EXPECT_EQ(p.run(), 0);
     EXPECT_GT(statusPixels, 20);  // the name in effect, "unnamed", in the name entry's colour
