@@ -338,14 +338,18 @@ TEST(Import, FindsAFileWhoseNameDiffersInCase) {
 
 TEST(Tiles, EachSizeCutsTheCanvasIntoUniquelyNamedTiles) {
     const struct {
-        int size, buttonX, files, header;
+        int size;
+        Region button;
+        int files, header;
         const char* lastName;
-    } cases[] = {{16, 435, 616, 14, "tile2228.pik"}, {32, 460, 154, 30, "tile1114.pik"}, {48, 485, 63, 46, "tile0709.pik"}};
+    } cases[] = {{16, layout::kTile16Button, 616, 14, "tile2228.pik"},
+                 {32, layout::kTile32Button, 154, 30, "tile1114.pik"},
+                 {48, layout::kTile48Button, 63, 46, "tile0709.pik"}};
     for (const auto& c : cases) {
         ProgramRun p;
         passLogoScreen(p.dev);
         dab(p.dev, 47 + c.size + 1, 51);  // inside tile row 1, column 2
-        click(p.dev, c.buttonX, 455);     // tile size (grid drawn in the canvas colour)
+        click(p.dev, c.button);           // tile size (grid drawn in the canvas colour)
         click(p.dev, layout::kTileModeButton);           // tile mode on
         exportButton(p.dev);
         rest(p.dev, 1);

@@ -122,8 +122,9 @@ TEST(Panels, EditorScreenAfterStartUp) {
     EXPECT_EQ(at(s, 46, 46), 29);
     EXPECT_EQ(at(s, 504, 404), 29);
     // Palette grid: frame 26, cells 1..255 fifteen to a row, index 0 has none.
-    EXPECT_EQ(at(s, 526, 18), 26);
-    EXPECT_EQ(at(s, 620, 174), 26);
+    constexpr Region grid = layout::kPaletteGrid;
+    EXPECT_EQ(at(s, grid.x1, grid.y1), 26);
+    EXPECT_EQ(at(s, grid.x2, grid.y2), 26);
     for (int row = 0; row <= 16; ++row)
         for (int column = 1; column <= 15; ++column) {
             // The right-hand neighbour paints the shared column last.
