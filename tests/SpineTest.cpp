@@ -51,6 +51,44 @@ TEST(Spine, ExitButtonEndsWithCode0AndClosesTheScreen) {
     EXPECT_GT(p.dev.script.size(), 0u);
 }
 
+TEST(Spine, EveryPassWaitsExactlyOnce) {
+    // Each step lasts one pass at a point of its own: a pass that waited twice
+    // would show a point twice, one that did not wait would skip one.
+    using namespace layout;
+    struct Step {
+        Region where;
+        unsigned buttons;
+    };
+    const Step steps[] = {
+        {pixelsOf(100, 100, 100, 100), 0},     {pixelsOf(120, 110, 120, 110), kLeft},  // a pen stroke
+        {pixelsOf(130, 120, 130, 120), kRight}, {kBrushButton, kLeft},
+        {kSizeButtons[6].region, kLeft},        {pixelsOf(200, 200, 200, 200), kLeft},  // a round dab
+        {kTileModeButton, kLeft},               {kTile32Button, 0},
+        {kSaveButton, kLeft},                   {kOpenButton, 0},
+        {kExportButton, kLeft},                 {kNewButton, 0},
+        {kNewButton, kLeft},                    {kPointerModeButton, 0},
+        {kPointerModeButton, kLeft},            {pixelsOf(150, 150, 150, 150), 0},
+        {pixelsOf(160, 150, 160, 150), kLeft},  {pixelsOf(170, 150, 170, 150), 0},
+        {pixelsOf(250, 250, 250, 250), kLeft},  {pixelsOf(260, 250, 260, 250), 0},
+        {kExitButton, kLeft},  // the last pass
+    };
+    ProgramRun p;
+    p.dev.quitWhenScriptEnds = false;
+    passLogoScreen(p.dev);
+    std::vector<std::pair<int, int>> expected;
+    for (const Step& s : steps) {
+        then(p.dev, s.where, s.buttons, 1);
+        expected.emplace_back(s.where.centreX(), s.where.centreY());
+    }
+    std::vector<std::pair<int, int>> seen;
+    p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
+        if (d.waits > 1) seen.emplace_back(pointer.x, pointer.y);  // wait 1 is the logo screen's
+    };
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(p.dev.waits, 1 + std::size(steps));
+}
+
 TEST(Spine, ClosingTheWindowEndsNormally) {
     ProgramRun p;
     passLogoScreen(p.dev);

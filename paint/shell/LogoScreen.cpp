@@ -27,7 +27,8 @@ void showLogoScreen() {
         readPointer();
         setHotspot();
         saveUnderPointer(pointer.x, pointer.y);
-        drawCursor(500);
+        drawCursor();
+        Delay(500);
         restoreUnderPointer(pointer.x, pointer.y);
         if (layout::kStartButton.contains(pointer.x, pointer.y) && pointer.leftButton) break;
         if (endRequested()) break;

@@ -15,6 +15,7 @@
 #include "Selection.hpp"
 #include "StopSignals.hpp"
 #include "StrokeLog.hpp"
+#include "Timing.hpp"
 
 using namespace layout;
 
@@ -158,13 +159,17 @@ void editorPass() {
     // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
     if (endRequested()) stopped = true;
     keepLogCurrent();
-    updateSprite();
 }
 
 void editorLoop() {
     lastLogFlush = device().clockMillis();
     stopped = endRequested();
-    while (!editor.quitRequested && !stopped) editorPass();
+    while (!editor.quitRequested && !stopped) {
+        editorPass();
+        const bool moved = showSprite();
+        Delay(0);  // the pass's one wait: the screen is shown with the glyph, the next reading comes
+        if (moved) eraseMovedSprite();
+    }
 }
 
 bool stopRequested() { return stopped; }
