@@ -41,12 +41,8 @@ int putStroke(TextWriter& out, const StrokeRecord& r) {
 // The leftover log compacted into the drawings folder; false, with the old
 // drawing of that name untouched, if anything fails.
 bool compactIntoDrawings(TextScanner& in) {
-    const std::string kept = GetDir();
     TextWriter out;
-    int e = tryChDir(kDrawingsFolder);
-    if (e == 0) e = createText(out, kRecoveredName, WriteMode::ReplaceSafely);
-    ChDir(kept);
-    if (e != 0) return false;
+    if (tryInFolder(kDrawingsFolder, [&] { return createText(out, kRecoveredName, WriteMode::ReplaceSafely); }) != 0) return false;
     int error = 0;
     StrokeRecord previous;
     bool first = true;
