@@ -67,7 +67,7 @@ TEST(Selection, ToolAndSizeButtonEdges) {
         {size(1).centreX(), size(1).centreY(), kLeft, 1, 2},
         {size(2).centreX(), size(2).top(), kLeft, 1, 3},
         {size(3).centreX(), size(3).bottom(), kLeft, 1, 4},
-        {614, size(4).centreY(), kLeft, 1, 5},  // the pointer's right limit
+        {kPointerArea.right(), size(4).centreY(), kLeft, 1, 5},  // the pointer's right limit
         {size(5).left(), size(5).centreY(), kLeft, 1, 7},
         {size(6).centreX(), size(6).bottom(), kLeft, 1, 10},
         {size(7).centreX(), size(7).centreY(), kLeft, 1, 15},

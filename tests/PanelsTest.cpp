@@ -255,12 +255,10 @@ TEST(Readout, ShowsPositionColoursAndTheIndexUnderThePointer) {
     installDevice(dev);
     InitGraph(0, 2, "");
     PutPixel(123, 45, 77);
-    pointer.x = 123;
-    pointer.y = 45;
     editor.primaryColor = 255;
     editor.secondaryColor = 7;
     SetColor(100);
-    drawReadout();
+    drawReadout(123, 45);
     // Each line as drawn by the 8 x 8 font at x = 10.
     auto rowMatches = [](int y, const std::string& text) {
         for (std::size_t i = 0; i < text.size(); ++i) {

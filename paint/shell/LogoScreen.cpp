@@ -11,7 +11,7 @@
 
 void showLogoScreen() {
     editor.cursorName = Cursor::Hand;
-    setPointerLimits(10, 10, 614, 458);
+    setPointerLimits(layout::kPointerArea);
     allocateSpriteBuffer();
     Randomize();
     const int r = Random(4);

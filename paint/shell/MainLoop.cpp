@@ -66,19 +66,20 @@ int tileGridColor() { return editor.tileMode ? 193 : GetPixel(50, 50); }
 
 void pollPointer() {
     readPointer();
-    if (!editor.spriteSaved) drawReadout();
+    if (!editor.spriteSaved) drawReadout(pointer.x, pointer.y);
     chooseCursor();
     if (!pointer.leftButton) editor.pressLatch = false;
 }
 
 void resetRegion() {
-    editor.pointerMode = false;
-    editor.regionX1 = kCanvas.left();
-    editor.regionY1 = kCanvas.top();
-    editor.regionX2 = kCanvas.right();
-    editor.regionY2 = kCanvas.bottom();
-    editor.firstCornerSet = false;
-    editor.secondCornerSet = false;
+    const EditorState start;
+    editor.pointerMode = start.pointerMode;
+    editor.regionX1 = start.regionX1;
+    editor.regionY1 = start.regionY1;
+    editor.regionX2 = start.regionX2;
+    editor.regionY2 = start.regionY2;
+    editor.firstCornerSet = start.firstCornerSet;
+    editor.secondCornerSet = start.secondCornerSet;
 }
 
 void newDrawingSequence() {
@@ -175,7 +176,7 @@ void editorLoop() {
 bool stopRequested() { return stopped; }
 
 void exitSequence() {
-    setPointerLimits(0, 0, 639, 479);
+    setPointerLimits(kWholeScreen);
     releaseSpriteBuffer();
     releaseFrameStrips();
     ClearDevice();
@@ -184,7 +185,7 @@ void exitSequence() {
 }
 
 int endKeepingLog() {
-    setPointerLimits(0, 0, 639, 479);
+    setPointerLimits(kWholeScreen);
     releaseSpriteBuffer();
     releaseFrameStrips();
     if (graphicsReady()) {

@@ -74,13 +74,13 @@ void labelled(int y, const char* label, int value) {
 
 }  // namespace
 
-void drawReadout() {
-    const int under = GetPixel(pointer.x, pointer.y);
+void drawReadout(int x, int y) {
+    const int under = GetPixel(x, y);
     SetFillStyle(kSolidFill, 19);
     bar(layout::kReadoutTop);
     bar(layout::kReadoutBottom);
-    labelled(3, "x:", pointer.x);
-    labelled(13, "y:", pointer.y);
+    labelled(3, "x:", x);
+    labelled(13, "y:", y);
     labelled(23, "c1:", editor.primaryColor);
     labelled(33, "c2:", editor.secondaryColor);
     labelled(43, "", under);

@@ -22,6 +22,10 @@ constexpr Region pixelsOf(int left, int top, int right, int bottom) { return {le
 
 namespace layout {
 
+// The whole screen, and where the pointer may go on the logo screen and in the editor.
+inline constexpr Region kWholeScreen = pixelsOf(0, 0, 639, 479);
+inline constexpr Region kPointerArea = pixelsOf(10, 10, 614, 458);
+
 // The logo screen.
 inline constexpr Region kStartButton{280, 357, 400, 442};
 
