@@ -18,9 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-PointerState pointer;
-EditorState editor;
-
 namespace {
 
 // Xlib ends the process from inside a call when the display goes away: the

@@ -23,7 +23,7 @@ if(PIXELMOOR_FUZZ)
   endif()
   set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   # Coverage for the code under test; the fuzzer's own main only in the programs.
-  foreach(lib imagedata paintservices paintcore convertercommon bmp2pikcore pik2bmpcore fuzztargets)
+  foreach(lib imagedata paintservices paintscreen painttools paintfiles paintcore convertercommon bmp2pikcore pik2bmpcore fuzztargets)
     target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${sanitizers})
     # Whatever links these gets the sanitizer runtimes, tests included.
     target_link_options(${lib} INTERFACE -fsanitize=address,undefined)
