@@ -49,7 +49,9 @@ int openScanner(TextScanner& s, const std::string& path) {
 
 void adoptScanner(TextScanner& s, int fd) {
     s.fd = fd;
-    if (!s.buffer) s.buffer = std::make_unique_for_overwrite<char[]>(kScanBufferSize);  // only read bytes are looked at
+    // Left uninitialised: only read bytes are looked at. (The browser build's library
+    // has no make_unique_for_overwrite.)
+    if (!s.buffer) s.buffer = std::unique_ptr<char[]>(new char[kScanBufferSize]);
     s.pos = s.len = 0;
     s.physicalEnd = false;
 }
