@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -323,6 +324,39 @@ TEST_F(ArtworkTest, SameBytesEveryRun) {
         SCOPED_TRACE(p.file);
         EXPECT_TRUE(readFile(*folder / p.file) == readFile(again / p.file));
     }
+}
+
+// The generated images pinned by content: the art follows the layout table, so a
+// region moved or resized there changes these files and must be looked at here.
+// After a deliberate change, copy the printed digests in.
+std::uint64_t fnv1a(const std::string& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+struct PinnedImage {
+    const char* file;
+    std::uint64_t digest;
+};
+constexpr PinnedImage kPinnedArt[] = {
+    {"logo.PIK", 0x8a45ec09dacb7252ull},
+    {"image1.PIK", 0xedc9658d30ead816ull},
+    {"image2.PIK", 0x826d2d322f1a0398ull},
+    {"image3.PIK", 0xbc9157b79c6e82dcull},
+    {"image4.PIK", 0x2ba4df2185d2a889ull},
+    {"button.PIK", 0xef71e614d8e54c67ull},
+    {"border.PIK", 0xd9709df872baf71eull},
+    {"menu.PIK", 0xfa7222f9e9d0f0b4ull},
+    {"logo2.PIK", 0xae180e423d09f9ebull},
+    {"menu2.PIK", 0x211e1c8ed07e5d63ull},
+    {"sizes.PIK", 0x71ff84bec0a86f79ull},
+    {"gmpik.PIK", 0x4f827e70fadd493aull},
+};
+
+TEST_F(ArtworkTest, ImagesMatchTheirPinnedContent) {
+    ASSERT_EQ(std::size(kPinnedArt), std::size(kPlacements));
+    for (const PinnedImage& p : kPinnedArt)
+        EXPECT_EQ(fnv1a(readFile(*folder / p.file)), p.digest) << p.file << " changed (digest printed first)";
 }
 
 TEST(ArtworkWriteTest, ReportsTheFileItCouldNotWrite) {

@@ -40,11 +40,6 @@ std::string logNow() {
 
 // Buttons of the menu bar, clicked in their centres.
 constexpr int kNameX = layout::kNameField.centreX(), kNameY = layout::kNameField.centreY();
-void click(HeadlessDevice& d, int x, int y, std::string keys = {}) {
-    then(d, x, y, kLeft, 1, std::move(keys));
-    then(d, x, y, 0, 1);
-}
-void click(HeadlessDevice& d, const Region& r) { click(d, r.centreX(), r.centreY()); }
 void typeName(HeadlessDevice& d, const std::string& keys) { click(d, kNameX, kNameY, keys); }
 void save(HeadlessDevice& d) { click(d, layout::kSaveButton); }
 void open(HeadlessDevice& d) { click(d, layout::kOpenButton); }
@@ -85,12 +80,12 @@ TEST(Drawings, SaveNewOpenBringsTheDrawingBack) {
     then(p.dev, 100, 100, 0, 1);
     then(p.dev, 100, 100, kLeft, 3);  // three identical records, compacted to one
     then(p.dev, 102, 100, kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     save(p.dev);
     newDrawing(p.dev);
     open(p.dev);
-    then(p.dev, 300, 420, 0, 2);
-    then(p.dev, 378, 445, kLeft, 1);  // the exit button erases the log
+    rest(p.dev, 2);
+    then(p.dev, layout::kExitButton, kLeft, 1);  // the exit button erases the log
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(readFile(p.root / "images/cat.pik"), "1 0 100 100 1 15\r\n1 15 102 100 1 0\r\n");
@@ -111,7 +106,7 @@ TEST(Drawings, SavingAnEmptyLogAndSavingAgainReplaces) {
     writeFile(p.root / "images/unnamed.PIK", "old\r\n");
     passLogoScreen(p.dev);
     save(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(readFile(p.root / "images/unnamed.PIK"), "");
@@ -125,7 +120,7 @@ TEST(Drawings, OpeningTwiceDrawsAndAppendsTwiceAndASixZeroRecordDrawsNothing) {
     typeName(p.dev, "dot\r");
     open(p.dev);
     open(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     const std::string once = "1 40 200 200 2 15\r\n0 0 0 0 0 0\r\n";
@@ -143,7 +138,7 @@ TEST(Drawings, ReplayFollowsTheRecordsNotTheButtons) {
     passLogoScreen(p.dev);
     typeName(p.dev, "r\r");
     open(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(at(seen.last, 100, 100), 44);
@@ -162,7 +157,7 @@ TEST(Drawings, MissingFileOrFolderSaysFileNotFoundAndChangesNothing) {
         dab(p.dev, 100, 100);
         typeName(p.dev, "nothere\r");
         open(p.dev);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         Seen seen;
         ASSERT_EQ(runAndWatch(p, seen), 0);
         EXPECT_EQ(seen.log, "1 0 100 100 1 15\r\n");
@@ -177,7 +172,7 @@ TEST(Drawings, ABadNumberEndsWithError106AfterDrawingWhatCameBefore) {
     passLogoScreen(p.dev);
     typeName(p.dev, "bad\r");
     open(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     testing::internal::CaptureStderr();
     EXPECT_EQ(runAndWatch(p, seen), 106);
@@ -221,7 +216,7 @@ TEST(Export, TheDefaultRegionIsTheWholeCanvas) {
     passLogoScreen(p.dev);
     typeName(p.dev, "all\r");
     exportButton(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     const Exported e = readExport(p.root / "extimgs/all.pik");
@@ -240,7 +235,7 @@ TEST(Export, ASelectedRectangleColumnByColumn) {
     passLogoScreen(p.dev);
     then(p.dev, 101, 101, 0, 1);
     then(p.dev, 101, 101, kLeft, 1);  // a dab at 101..102 x 101..102 in colour 0
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     pointerModeButton(p.dev);
     click(p.dev, 100, 100);           // first corner
     click(p.dev, 90, 200);            // left of the first: ignored
@@ -248,7 +243,7 @@ TEST(Export, ASelectedRectangleColumnByColumn) {
     click(p.dev, 101, 102);           // second corner
     typeName(p.dev, "sel\r");
     exportButton(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     const Exported e = readExport(p.root / "extimgs/sel.pik");
@@ -287,7 +282,7 @@ TEST(Export, ExportThenImportRedrawsTheSamePixels) {
     exportButton(p.dev);
     newDrawing(p.dev);
     importButton(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     const Exported e = readExport(p.root / "extimgs/pic.pik");
@@ -306,7 +301,7 @@ TEST(Import, CutsAt460By360FromTheImagesOwnOrigin) {
     writeFile(p.root / "extimgs/unnamed.PIK", "500 400\r\n1 1 7 \r\n459 1 8 \r\n460 1 9 \r\n1 359 10 \r\n1 360 11 \r\n-1 -1 12 \r\n");
     passLogoScreen(p.dev);
     importButton(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     // The anchor is the region's corner, 45,45; the frame is repainted afterwards.
@@ -322,7 +317,7 @@ TEST(Import, MissingFileSaysFileNotFoundInColour40) {
     passLogoScreen(p.dev);
     typeName(p.dev, "nope\r");
     importButton(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_GT(statusPixels(seen.last, 40), 30);
@@ -334,7 +329,7 @@ TEST(Import, FindsAFileWhoseNameDiffersInCase) {
     passLogoScreen(p.dev);
     typeName(p.dev, "cat\r");
     importButton(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(at(seen.last, 46, 46), 77);
@@ -343,17 +338,21 @@ TEST(Import, FindsAFileWhoseNameDiffersInCase) {
 
 TEST(Tiles, EachSizeCutsTheCanvasIntoUniquelyNamedTiles) {
     const struct {
-        int size, buttonX, files, header;
+        int size;
+        Region button;
+        int files, header;
         const char* lastName;
-    } cases[] = {{16, 435, 616, 14, "tile2228.pik"}, {32, 460, 154, 30, "tile1114.pik"}, {48, 485, 63, 46, "tile0709.pik"}};
+    } cases[] = {{16, layout::kTile16Button, 616, 14, "tile2228.pik"},
+                 {32, layout::kTile32Button, 154, 30, "tile1114.pik"},
+                 {48, layout::kTile48Button, 63, 46, "tile0709.pik"}};
     for (const auto& c : cases) {
         ProgramRun p;
         passLogoScreen(p.dev);
         dab(p.dev, 47 + c.size + 1, 51);  // inside tile row 1, column 2
-        click(p.dev, c.buttonX, 455);     // tile size (grid drawn in the canvas colour)
-        click(p.dev, 510, 455);           // tile mode on
+        click(p.dev, c.button);           // tile size (grid drawn in the canvas colour)
+        click(p.dev, layout::kTileModeButton);           // tile mode on
         exportButton(p.dev);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         Seen seen;
         ASSERT_EQ(runAndWatch(p, seen), 0);
         const std::string names = listFolder(p.root / "extimgs");
@@ -377,9 +376,9 @@ TEST(Tiles, EachSizeCutsTheCanvasIntoUniquelyNamedTiles) {
 TEST(Tiles, TileModeWithoutASizeExportsNothing) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    click(p.dev, 510, 455);
+    click(p.dev, layout::kTileModeButton);
     exportButton(p.dev);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(listFolder(p.root / "extimgs"), "");
@@ -409,7 +408,7 @@ TEST(NameEntry, KeysGiveTheFileName) {
         ProgramRun p;
         passLogoScreen(p.dev);
         typeName(p.dev, c.keys);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         ASSERT_EQ(p.run(), 0) << c.name;
         EXPECT_EQ(editor.fileName, c.fileName) << c.name;
     }
@@ -428,7 +427,7 @@ TEST(NameEntry, TheEchoShowsExactlyTheStoredName) {
     ProgramRun p;
     passLogoScreen(p.dev);
     typeName(p.dev, "abcdefghij\r");
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     const auto cells = cellsInColour(seen.last, 73);
@@ -441,7 +440,7 @@ TEST(NameEntry, BackspaceErasesTheLastCellAndLaterKeysAreWhite) {
     ProgramRun p;
     passLogoScreen(p.dev);
     typeName(p.dev, "abc\bd\r");
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     ASSERT_EQ(runAndWatch(p, seen), 0);
     const auto amber = cellsInColour(seen.last, 73);
@@ -457,7 +456,7 @@ TEST(NameEntry, EnterWithTheButtonStillHeldStartsAnotherEntry) {
     ProgramRun p;
     passLogoScreen(p.dev);
     then(p.dev, kNameX, kNameY, kLeft, 2, "one\rtwo\r");
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(editor.fileName, "two.pik");
 }
@@ -487,7 +486,7 @@ std::vector<int> echoOf(const std::string& name) {
     ProgramRun p;
     passLogoScreen(p.dev);
     typeName(p.dev, name + "\r");
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Seen seen;
     EXPECT_EQ(runAndWatch(p, seen), 0);
     return statusArea(seen.last);
@@ -503,11 +502,11 @@ TEST(NameEntry, KeysTypedOutsideTheEntryAreDropped) {
         ProgramRun p;
         passLogoScreen(p.dev);
         then(p.dev, 300, 300, 0, 1, "xyz\r");  // over the canvas, no entry running
-        then(p.dev, 300, 420, 0, 2, "q");
+        then(p.dev, kRestX, kRestY, 0, 2, "q");
         click(p.dev, kNameX, kNameY, c.clickKeys);
         if (!c.laterKeys.empty()) then(p.dev, kNameX, kNameY, 0, 1, c.laterKeys);
         save(p.dev);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         ASSERT_EQ(p.run(), 0) << c.what;
         EXPECT_EQ(editor.fileName, "cat.pik") << c.what;
         EXPECT_EQ(listFolder(p.root / "images"), "cat.pik") << c.what;
@@ -518,7 +517,7 @@ TEST(NameEntry, TheNameInEffectIsShownAtStartUpAfterNewAndAfterATileExport) {
     {
         ProgramRun p;
         passLogoScreen(p.dev);
-        then(p.dev, 300, 420, 0, 2);
+        rest(p.dev, 2);
         Seen seen;
         ASSERT_EQ(runAndWatch(p, seen), 0);
         EXPECT_EQ(statusArea(seen.last), echoOf("unnamed")) << "start-up";
@@ -529,7 +528,7 @@ TEST(NameEntry, TheNameInEffectIsShownAtStartUpAfterNewAndAfterATileExport) {
         typeName(p.dev, "cat\r");
         dab(p.dev, 200, 200);
         newDrawing(p.dev);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         Seen seen;
         ASSERT_EQ(runAndWatch(p, seen), 0);
         EXPECT_EQ(editor.fileName, "cat.pik");
@@ -539,10 +538,10 @@ TEST(NameEntry, TheNameInEffectIsShownAtStartUpAfterNewAndAfterATileExport) {
         ProgramRun p;
         passLogoScreen(p.dev);
         typeName(p.dev, "cat\r");
-        click(p.dev, 485, 455);  // tile size 48
-        click(p.dev, 510, 455);  // tile mode
+        click(p.dev, layout::kTile48Button);  // tile size 48
+        click(p.dev, layout::kTileModeButton);  // tile mode
         exportButton(p.dev);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         Seen seen;
         ASSERT_EQ(runAndWatch(p, seen), 0);
         ASSERT_EQ(editor.fileName, "tile0709.pik");

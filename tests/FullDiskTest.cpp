@@ -43,10 +43,6 @@ struct FullFolder {
     }
 };
 
-void click(HeadlessDevice& d, int x, int y, std::string keys = {}) {
-    then(d, x, y, kLeft, 1, std::move(keys));
-    then(d, x, y, 0, 1);
-}
 
 struct Outcome {
     int code;
@@ -65,10 +61,10 @@ TEST(FullDisk, SavingADrawingKeepsTheOldOne) {
     FullFolder full(p.root / "images", "cat.pik", old);
     if (!full.mounted) GTEST_SKIP() << full.why;
     passLogoScreen(p.dev);
-    click(p.dev, 40, 452, "cat\r");
+    click(p.dev, layout::kNameField, "cat\r");
     for (int i = 0; i < 200; ++i) then(p.dev, 60 + 2 * i, 60 + i, kLeft, 1);  // a drawing bigger than any slack
-    click(p.dev, 215, 440);  // save
-    then(p.dev, 300, 420, 0, 2);
+    click(p.dev, layout::kSaveButton);  // save
+    rest(p.dev, 2);
     const Outcome o = runCapturing(p);
     EXPECT_EQ(o.code, 101);
     EXPECT_EQ(o.report.rfind("Runtime error 101 at ", 0), 0u) << o.report;
@@ -85,9 +81,9 @@ TEST(FullDisk, ExportingKeepsTheOldExport) {
     FullFolder full(p.root / "extimgs", "cat.pik", old);
     if (!full.mounted) GTEST_SKIP() << full.why;
     passLogoScreen(p.dev);
-    click(p.dev, 40, 452, "cat\r");
-    click(p.dev, 316, 430);  // export the whole canvas
-    then(p.dev, 300, 420, 0, 2);
+    click(p.dev, layout::kNameField, "cat\r");
+    click(p.dev, layout::kExportButton);  // export the whole canvas
+    rest(p.dev, 2);
     const Outcome o = runCapturing(p);
     EXPECT_EQ(o.code, 101);
     EXPECT_NE(o.report.find("../extimgs/cat.pik."), std::string::npos) << o.report;
@@ -101,10 +97,10 @@ TEST(FullDisk, TileExportKeepsTheOldTiles) {
     FullFolder full(p.root / "extimgs", "tile0101.pik", old);
     if (!full.mounted) GTEST_SKIP() << full.why;
     passLogoScreen(p.dev);
-    click(p.dev, 435, 455);  // tile size 16
-    click(p.dev, 510, 455);  // tile mode
-    click(p.dev, 316, 430);  // export tiles
-    then(p.dev, 300, 420, 0, 2);
+    click(p.dev, layout::kTile16Button);  // tile size 16
+    click(p.dev, layout::kTileModeButton);  // tile mode
+    click(p.dev, layout::kExportButton);  // export tiles
+    rest(p.dev, 2);
     const Outcome o = runCapturing(p);
     EXPECT_EQ(o.code, 101);
     EXPECT_NE(o.report.find("../extimgs/tile"), std::string::npos) << o.report;
@@ -119,8 +115,8 @@ TEST(FullDisk, AFullWorkFolderEndsWithTheReportAtTheLog) {
     if (!full.mounted) GTEST_SKIP() << full.why;
     passLogoScreen(p.dev);
     for (int i = 0; i < 300; ++i) then(p.dev, 60 + i, 60 + i, kLeft, 1);
-    click(p.dev, 215, 440);  // save: the log cannot be written out
-    then(p.dev, 300, 420, 0, 2);
+    click(p.dev, layout::kSaveButton);  // save: the log cannot be written out
+    rest(p.dev, 2);
     const Outcome o = runCapturing(p);
     EXPECT_EQ(o.code, 101);
     EXPECT_NE(o.report.find("savebuf.buf."), std::string::npos) << o.report;

@@ -17,11 +17,7 @@ namespace {
 
 constexpr const char* kDab = "1 40 200 200 5 15\r\n";
 
-void click(HeadlessDevice& d, int x, int y, std::string keys = {}) {
-    then(d, x, y, kLeft, 1, std::move(keys));
-    then(d, x, y, 0, 1);
-}
-void exitButton(HeadlessDevice& d) { then(d, 378, 445, kLeft, 1); }
+void exitButton(HeadlessDevice& d) { then(d, layout::kExitButton, kLeft, 1); }
 
 // Pixels of one colour in the status area.
 int statusPixels(const Framebuffer& s, int colour) {
@@ -92,9 +88,9 @@ TEST(LogOnDisk, AtTheEndOfEveryPressAndEverySecondWhileHeld) {
     passLogoScreen(p.dev);
     then(p.dev, 200, 200, kLeft, 1);    // pass 1 (wait 1 is the logo screen's)
     then(p.dev, 201, 200, kRight, 1);   // pass 2
-    then(p.dev, 300, 420, 0, 1);        // pass 3: released
+    rest(p.dev, 1);        // pass 3: released
     then(p.dev, 210, 210, kLeft, 100);  // passes 4..103: held still for 1.6 s
-    then(p.dev, 300, 420, 0, 1);        // pass 104
+    rest(p.dev, 1);        // pass 104
     exitButton(p.dev);
     std::vector<std::string> seen;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { seen.push_back(diskLog()); };
@@ -119,15 +115,15 @@ TEST(LogOnDisk, AtTheEndOfEveryPressAndEverySecondWhileHeld) {
 TEST(LogOnDisk, BeforeEveryFileButton) {
     const struct {
         const char* button;
-        int x, y;
-    } cases[] = {{"save", 215, 440}, {"export", 316, 430}, {"import", 316, 456}, {"open", 257, 440}};
+        Region region;
+    } cases[] = {{"save", layout::kSaveButton}, {"export", layout::kExportButton}, {"import", layout::kImportButton}, {"open", layout::kOpenButton}};
     for (const auto& c : cases) {
         ProgramRun p;
         writeFile(p.root / "images/unnamed.PIK", "1 7 300 300 1 15\r\n");
         writeFile(p.root / "extimgs/unnamed.PIK", "0 0\r\n0 0 7 \r\n");
         passLogoScreen(p.dev);
         then(p.dev, 200, 200, kLeft, 2);
-        then(p.dev, c.x, c.y, kLeft, 1);  // still held: the pen sets no latch
+        then(p.dev, c.region, kLeft, 1);  // still held: the pen sets no latch
         std::string atButton;
         p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
             if (d.waits == 4) atButton = diskLog();
@@ -171,8 +167,8 @@ TEST(Ends, ASignalEndsTheNameEntryAndTheProgram) {
     p.dev.quitWhenScriptEnds = false;
     passLogoScreen(p.dev);
     then(p.dev, 200, 200, kLeft, 1);
-    click(p.dev, 40, 452);  // an entry that waits for keys
-    then(p.dev, 40, 452, 0, 1000);
+    click(p.dev, layout::kNameField);  // an entry that waits for keys
+    then(p.dev, layout::kNameField, 0, 1000);
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
         if (d.waits == 20) std::raise(SIGTERM);
     };
@@ -247,8 +243,8 @@ TEST(Recovery, OpeningRecoverBringsTheWorkBack) {
     ProgramRun& again = first;  // the same folders
     again.dev = HeadlessDevice{};
     passLogoScreen(again.dev);
-    click(again.dev, 40, 452, "recover\r");
-    click(again.dev, 257, 440);  // open
+    click(again.dev, layout::kNameField, "recover\r");
+    click(again.dev, layout::kOpenButton);  // open
     then(again.dev, 100, 100, 0, 1);
     Framebuffer last{};
     again.dev.onWait = [&last](HeadlessDevice&, const Framebuffer& s) { last = s; };
@@ -294,9 +290,9 @@ TEST(StartPress, HoldingTheStartButtonDoesNotExport) {
     const std::string kept = "0 0\r\n0 0 5 \r\n";
     writeFile(p.root / "extimgs/unnamed.PIK", kept);
     // The start button at 316,430 lies over the export button; held for a second.
-    then(p.dev, 316, 430, kLeft, 1);
-    then(p.dev, 316, 430, kLeft, 60);
-    then(p.dev, 316, 430, 0, 1);
+    then(p.dev, layout::kExportButton, kLeft, 1);
+    then(p.dev, layout::kExportButton, kLeft, 60);
+    then(p.dev, layout::kExportButton, 0, 1);
     exitButton(p.dev);
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(readFile(p.root / "extimgs/unnamed.PIK"), kept);
@@ -305,10 +301,10 @@ TEST(StartPress, HoldingTheStartButtonDoesNotExport) {
 
 TEST(StartPress, ANewPressAfterTheStartActs) {
     ProgramRun p;
-    then(p.dev, 316, 430, kLeft, 1);
-    then(p.dev, 316, 430, kLeft, 5);
-    then(p.dev, 316, 430, 0, 1);
-    click(p.dev, 316, 430);  // export
+    then(p.dev, layout::kExportButton, kLeft, 1);
+    then(p.dev, layout::kExportButton, kLeft, 5);
+    then(p.dev, layout::kExportButton, 0, 1);
+    click(p.dev, layout::kExportButton);  // export
     exitButton(p.dev);
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(readFile(p.root / "extimgs/unnamed.PIK").substr(0, 9), "460 360\r\n");

@@ -17,10 +17,6 @@
 namespace {
 
 constexpr int kNameX = 40, kNameY = 452;
-void click(HeadlessDevice& d, int x, int y, std::string keys = {}) {
-    then(d, x, y, kLeft, 1, std::move(keys));
-    then(d, x, y, 0, 1);
-}
 
 // Runs the program in a child that drops root's rights first; its standard
 // error goes to errPath. Returns the exit code (-1 when it did not exit).
@@ -74,8 +70,8 @@ TEST(PaintFiles, SavingReplacesAsACarefulProgramDoes) {
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         passLogoScreen(p.dev);
         click(p.dev, kNameX, kNameY, c.typed + "\r");
-        click(p.dev, 215, 440);  // Save
-        then(p.dev, 300, 420, 0, 1);
+        click(p.dev, layout::kSaveButton);  // Save
+        rest(p.dev, 1);
         TempDir io;
         EXPECT_EQ(runAsOrdinaryUser(p, io / "err"), c.exitCode);
         EXPECT_EQ(listFolder(images), c.folder);

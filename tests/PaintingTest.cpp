@@ -42,28 +42,51 @@ Painted paint(ProgramRun& p) {
 }
 
 TEST(Selection, ToolAndSizeButtonEdges) {
+    using namespace layout;
+    constexpr Region pen = kPenButton, brush = kBrushButton, spray = kSprayButton, fill = kFillButton, eraser = kEraserButton;
+    constexpr auto size = [](int i) { return kSizeButtons[i].region; };
     const struct {
         int x, y;
         unsigned buttons;
         int tool, size;  // expected after the click (start: tool 1, size 1)
     } cases[] = {
-        {559, 200, kLeft, 1, 1},  {581, 200, kLeft, 5, 1},   {600, 192, kLeft, 5, 1},   {580, 200, kLeft, 1, 1},
-        {601, 200, kLeft, 1, 1},  {590, 191, kLeft, 1, 1},   {590, 212, kLeft, 1, 1},   {570, 220, kLeft, 2, 1},
-        {590, 234, kLeft, 3, 1},  {590, 238, kLeft, 4, 1},   {590, 258, kLeft, 1, 1},   {590, 200, kRight, 1, 1},
-        {578, 220, kMiddle, 1, 1}, {530, 360, kLeft, 1, 1},  {553, 360, kLeft, 1, 2},   {575, 351, kLeft, 1, 3},
-        {600, 369, kLeft, 1, 4},  {614, 360, kLeft, 1, 5},   {521, 380, kLeft, 1, 7},   {550, 393, kLeft, 1, 10},
-        {570, 385, kLeft, 1, 15}, {590, 385, kLeft, 1, 20},  {609, 385, kLeft, 1, 25},  {541, 385, kLeft, 1, 1},
-        {563, 360, kLeft, 1, 1},  {560, 372, kLeft, 1, 1},   {570, 385, kRight, 1, 1},
+        {pen.left(), 200, kLeft, 1, 1},
+        {brush.left(), 200, kLeft, 5, 1},
+        {brush.right(), brush.top(), kLeft, 5, 1},
+        {brush.x1, 200, kLeft, 1, 1},
+        {brush.x2, 200, kLeft, 1, 1},
+        {brush.centreX(), brush.y1, kLeft, 1, 1},
+        {brush.centreX(), brush.y2, kLeft, 1, 1},
+        {spray.centreX(), spray.centreY(), kLeft, 2, 1},
+        {fill.centreX(), fill.bottom(), kLeft, 3, 1},
+        {eraser.centreX(), eraser.top(), kLeft, 4, 1},
+        {eraser.centreX(), eraser.y2, kLeft, 1, 1},
+        {brush.centreX(), brush.centreY(), kRight, 1, 1},
+        {spray.right(), spray.centreY(), kMiddle, 1, 1},
+        {size(0).centreX(), size(0).centreY(), kLeft, 1, 1},
+        {size(1).centreX(), size(1).centreY(), kLeft, 1, 2},
+        {size(2).centreX(), size(2).top(), kLeft, 1, 3},
+        {size(3).centreX(), size(3).bottom(), kLeft, 1, 4},
+        {kPointerArea.right(), size(4).centreY(), kLeft, 1, 5},  // the pointer's right limit
+        {size(5).left(), size(5).centreY(), kLeft, 1, 7},
+        {size(6).centreX(), size(6).bottom(), kLeft, 1, 10},
+        {size(7).centreX(), size(7).centreY(), kLeft, 1, 15},
+        {size(8).centreX(), size(8).centreY(), kLeft, 1, 20},
+        {size(9).centreX(), size(9).centreY(), kLeft, 1, 25},
+        {size(5).x2 + 1, size(5).centreY(), kLeft, 1, 1},  // the gaps between buttons
+        {size(1).x2 + 1, size(1).centreY(), kLeft, 1, 1},
+        {size(1).centreX(), size(1).y2 + 2, kLeft, 1, 1},
+        {size(7).centreX(), size(7).centreY(), kRight, 1, 1},
     };
     for (const auto& c : cases) {
         ProgramRun p;
         passLogoScreen(p.dev);
-        then(p.dev, 590, 200, kLeft, 1);  // select tool 5 first so tool 1 is a visible change
-        then(p.dev, 590, 200, 0, 1);
-        then(p.dev, 559, 200, kLeft, 1);
-        then(p.dev, 300, 420, 0, 1);
+        then(p.dev, layout::kBrushButton, kLeft, 1);  // select tool 5 first so tool 1 is a visible change
+        then(p.dev, layout::kBrushButton, 0, 1);
+        then(p.dev, layout::kPenButton, kLeft, 1);
+        rest(p.dev, 1);
         then(p.dev, c.x, c.y, c.buttons, 2);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         ASSERT_EQ(paint(p).exitCode, 0);
         EXPECT_EQ(editor.tool, c.tool) << c.x << "," << c.y;
         EXPECT_EQ(editor.brushSize, c.size) << c.x << "," << c.y;
@@ -73,7 +96,7 @@ TEST(Selection, ToolAndSizeButtonEdges) {
 TEST(Selection, DraggingAcrossButtonsSelectsEachInTurn) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    for (int x : {530, 553, 575, 595, 620}) then(p.dev, x, 360, kLeft, 1);
+    for (int i = 0; i < 5; ++i) then(p.dev, layout::kSizeButtons[i].region, kLeft, 1);
     std::vector<int> sizes;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { sizes.push_back(editor.brushSize); };
     ASSERT_EQ(p.run(), 0);
@@ -83,13 +106,14 @@ TEST(Selection, DraggingAcrossButtonsSelectsEachInTurn) {
 TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    // Row 2, column 4 of the grid holds index 34: cell x 547..553, y 38..46.
-    then(p.dev, 550, 42, kLeft | kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
-    then(p.dev, 560, 42, kRight, 1);   // index 36 as secondary
-    then(p.dev, 300, 420, 0, 1);
-    then(p.dev, 550, 38, kLeft, 1);    // reads row 37: the cell above (index 19)
-    then(p.dev, 300, 420, 0, 1);
+    // Row 2, column 4 of the grid holds index 34.
+    constexpr Region cell34 = layout::paletteCell(34);
+    then(p.dev, cell34, kLeft | kRight, 1);
+    rest(p.dev, 1);
+    then(p.dev, layout::paletteCell(36), kRight, 1);       // index 36 as secondary
+    rest(p.dev, 1);
+    then(p.dev, cell34.centreX(), cell34.top(), kLeft, 1);  // reads the row above: the cell above (index 19)
+    rest(p.dev, 1);
     std::vector<std::pair<int, int>> colours;
     Framebuffer afterBoth{};
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
@@ -98,11 +122,12 @@ TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
     };
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(colours[1], (std::pair<int, int>{34, 34}));
-    EXPECT_EQ(at(afterBoth, 585, 465), 15);  // swatch outlines in colour 15
-    EXPECT_EQ(at(afterBoth, 540, 420), 15);
-    EXPECT_EQ(at(afterBoth, 570, 450), 15);  // the primary swatch lies in front
-    EXPECT_EQ(at(afterBoth, 560, 440), 34);
-    EXPECT_EQ(at(afterBoth, 580, 460), 34);
+    constexpr Region primary = layout::kPrimarySwatch, secondary = layout::kSecondarySwatch;
+    EXPECT_EQ(at(afterBoth, secondary.right(), secondary.bottom()), 15);  // swatch outlines in colour 15
+    EXPECT_EQ(at(afterBoth, primary.left(), primary.top()), 15);
+    EXPECT_EQ(at(afterBoth, primary.right(), primary.bottom()), 15);  // the primary swatch lies in front
+    EXPECT_EQ(at(afterBoth, primary.centreX() + 5, primary.centreY() + 5), 34);
+    EXPECT_EQ(at(afterBoth, secondary.right() - 5, secondary.bottom() - 5), 34);
     EXPECT_EQ(colours[3], (std::pair<int, int>{34, 36}));
     EXPECT_EQ(colours[5].first, 19);
 }
@@ -110,14 +135,15 @@ TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
 TEST(Selection, PaletteFrameAndMargins) {
     // At y = 19 the colour comes from the frame's top row (26); x = 527 reads the margin (19).
     // (The pointer limits keep x at 614 or less, short of the right margin.)
+    constexpr Region kGrid = layout::kPaletteGrid;
     const struct {
         int x, y, colour;
-    } cases[] = {{560, 19, 26}, {527, 100, 19}, {560, 20, 19}};
+    } cases[] = {{560, kGrid.top(), 26}, {kGrid.left(), 100, 19}, {560, kGrid.top() + 1, 19}};
     for (const auto& c : cases) {
         ProgramRun p;
         passLogoScreen(p.dev);
         then(p.dev, c.x, c.y, kLeft, 1);
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         ASSERT_EQ(p.run(), 0);
         EXPECT_EQ(editor.primaryColor, c.colour) << c.x << "," << c.y;
     }
@@ -255,7 +281,7 @@ TEST(Painting, PenWithBothButtonsDrawsOnceInTheSecondaryColourAndLogsTwice) {
     passLogoScreen(p.dev);
     then(p.dev, 100, 100, 0, 1);  // a real pointer arrives before it presses
     then(p.dev, 100, 100, kLeft | kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     const Painted r = paint(p);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(lines(r.log), (Lines{"1 0 100 100 1 15", "1 15 100 100 1 0"}));
@@ -267,15 +293,15 @@ TEST(Painting, PenWithBothButtonsDrawsOnceInTheSecondaryColourAndLogsTwice) {
 TEST(Painting, EraserAndRecordsPerButton) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 590, 240, kLeft, 1);   // eraser
-    then(p.dev, 530, 385, kLeft, 1);   // size 7
+    then(p.dev, layout::kEraserButton, kLeft, 1);   // eraser
+    then(p.dev, layout::kSizeButtons[5].region, kLeft, 1);   // size 7
     then(p.dev, 200, 200, kLeft, 1);   // pen stroke in colour 0 first
-    then(p.dev, 590, 240, 0, 1);
-    then(p.dev, 559, 200, kLeft, 1);   // pen
+    then(p.dev, layout::kEraserButton, 0, 1);
+    then(p.dev, layout::kPenButton, kLeft, 1);   // pen
     then(p.dev, 200, 200, kLeft, 1);
-    then(p.dev, 590, 240, kLeft, 1);   // eraser again
+    then(p.dev, layout::kEraserButton, kLeft, 1);   // eraser again
     then(p.dev, 200, 200, kRight, 1);  // erases with the right button
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     const Painted r = paint(p);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(lines(r.log), (Lines{"4 0 200 200 7 15", "1 0 200 200 7 15", "4 15 200 200 7 0"}));
@@ -287,7 +313,7 @@ TEST(Painting, CanvasBandIsStrict) {
     ProgramRun p;
     passLogoScreen(p.dev);
     for (auto [x, y] : {std::pair{50, 100}, {500, 100}, {100, 50}, {100, 400}, {51, 51}, {499, 399}}) then(p.dev, x, y, kLeft, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     const Painted r = paint(p);
     EXPECT_EQ(lines(r.log), (Lines{"1 0 51 51 1 15", "1 0 499 399 1 15"}));
 }
@@ -295,12 +321,12 @@ TEST(Painting, CanvasBandIsStrict) {
 TEST(Painting, LeftFillOncePerPressRightFillEveryPass) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 590, 220, kLeft, 1);      // fill tool
+    then(p.dev, layout::kFillButton, kLeft, 1);      // fill tool
     then(p.dev, 200, 200, kLeft, 4);      // one fill however long held
     then(p.dev, 250, 250, kLeft, 2);      // dragging paints nothing
     then(p.dev, 250, 250, 0, 1);
     then(p.dev, 250, 250, kRight, 3);     // a record every pass
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     int frameAfterFill = -1;
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
         if (d.waits == 3) frameAfterFill = at(s, 300, 405);
@@ -336,11 +362,11 @@ TEST(Painting, FrameLinesAfterAPenStrokeAreWhite) {
 TEST(Painting, RoundBrushWithBothButtonsUsesThePrimaryColour) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 590, 200, kLeft, 1);  // round brush
-    then(p.dev, 570, 385, kLeft, 1);  // size 15
-    then(p.dev, 550, 42, kLeft, 1);   // primary 34
+    then(p.dev, layout::kBrushButton, kLeft, 1);  // round brush
+    then(p.dev, layout::kSizeButtons[7].region, kLeft, 1);  // size 15
+    then(p.dev, layout::paletteCell(34), kLeft, 1);  // primary 34
     then(p.dev, 200, 200, kLeft | kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     const Painted r = paint(p);
     EXPECT_EQ(lines(r.log), (Lines{"5 34 200 200 15 15", "5 15 200 200 15 34"}));
     EXPECT_EQ(at(r.last, 214, 200), 34);
@@ -351,9 +377,9 @@ TEST(Painting, RoundBrushWithBothButtonsUsesThePrimaryColour) {
 TEST(Painting, BigBrushNearTheEdgeKeepsTheStripsClean) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 600, 385, kLeft, 1);   // size 20
+    then(p.dev, layout::kSizeButtons[8].region, kLeft, 1);   // size 20
     then(p.dev, 60, 55, kLeft, 1);     // spills over the top and left bands
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     Framebuffer before{}, after{};
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
         if (d.waits == 1) before = s;
@@ -368,10 +394,10 @@ TEST(Painting, BigBrushNearTheEdgeKeepsTheStripsClean) {
 TEST(Painting, PaintingUnderARestingPointerLandsOnACleanScreen) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 590, 200, kLeft, 1);   // round brush: the glyph is a circle, the stamp a disc
+    then(p.dev, layout::kBrushButton, kLeft, 1);   // round brush: the glyph is a circle, the stamp a disc
     then(p.dev, 200, 200, 0, 3);       // rest: glyph drawn
     then(p.dev, 200, 200, kLeft, 3);   // paint while resting
-    then(p.dev, 300, 420, 0, 1);       // move away
+    rest(p.dev, 1);       // move away
     Framebuffer end{};
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) { end = s; };
     ASSERT_EQ(p.run(), 0);
@@ -385,8 +411,8 @@ TEST(Painting, SprayingAtTheCanvasEdgesLeavesTheFrameAndPanelsAlone) {
     ProgramRun p;
     p.installArtwork();
     passLogoScreen(p.dev);
-    then(p.dev, 570, 220, kLeft, 1);  // spray
-    then(p.dev, 609, 385, kLeft, 1);  // size 25
+    then(p.dev, layout::kSprayButton, kLeft, 1);  // spray
+    then(p.dev, layout::kSizeButtons[9].region, kLeft, 1);  // size 25
     then(p.dev, 600, 300, 0, 3);      // resting off the canvas: wait 5 is the "before"
     for (const auto& at : {std::pair{51, 51}, std::pair{499, 51}, std::pair{51, 399}, std::pair{499, 399}, std::pair{499, 225}})
         then(p.dev, at.first, at.second, kLeft | kRight, 20);
@@ -414,7 +440,7 @@ TEST(Painting, ReplayedSpraysDrawNewDotsForEveryBurst) {
     ProgramRun p;
     writeFile(p.root / "images/unnamed.PIK", "2 0 200 200 25 15\r\n2 15 200 200 25 0\r\n2 0 350 250 25 15\r\n");
     passLogoScreen(p.dev);
-    then(p.dev, 257, 440, kLeft, 1);  // open
+    then(p.dev, layout::kOpenButton, kLeft, 1);  // open
     then(p.dev, 600, 300, 0, 1);
     Framebuffer last{};
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) { last = s; };
@@ -437,11 +463,11 @@ TEST(StrokeLog, NewEmptiesTheLogAndExitErasesIt) {
     p.dev.quitWhenScriptEnds = false;
     passLogoScreen(p.dev);
     then(p.dev, 200, 200, kLeft, 2);
-    then(p.dev, 170, 440, kLeft, 1);   // new
-    then(p.dev, 170, 440, 0, 1);
+    then(p.dev, layout::kNewButton, kLeft, 1);   // new
+    then(p.dev, layout::kNewButton, 0, 1);
     then(p.dev, 210, 210, kRight, 1);
-    then(p.dev, 300, 420, 0, 1);
-    then(p.dev, 378, 445, kLeft, 1);   // exit
+    rest(p.dev, 1);
+    then(p.dev, layout::kExitButton, kLeft, 1);   // exit
     std::vector<std::string> logs;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { logs.push_back(logOnDisk()); };
     ASSERT_EQ(p.run(), 0);
@@ -455,7 +481,7 @@ TEST(StrokeLog, ARunTimeErrorLeavesTheRecordsOnDisk) {
     ProgramRun p;
     passLogoScreen(p.dev);
     then(p.dev, 200, 200, kLeft, 1);
-    then(p.dev, 300, 420, 0, 1);
+    rest(p.dev, 1);
     p.dev.onWait = [](HeadlessDevice& d, const Framebuffer&) {
         if (d.waits == 3) runError(IoError::DiskWriteError, "write test");
     };
@@ -469,7 +495,7 @@ TEST(StrokeLog, StartUpTruncatesAnOldLog) {
     ProgramRun p;
     writeFile(p.bin() + "/savebuf.buf", "9 9 9 9 9 9\r\n");
     passLogoScreen(p.dev);
-    then(p.dev, 300, 420, 0, 2);
+    rest(p.dev, 2);
     std::string log = "unread";
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
         if (d.waits == 2) log = logOnDisk();

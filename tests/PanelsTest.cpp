@@ -122,8 +122,9 @@ TEST(Panels, EditorScreenAfterStartUp) {
     EXPECT_EQ(at(s, 46, 46), 29);
     EXPECT_EQ(at(s, 504, 404), 29);
     // Palette grid: frame 26, cells 1..255 fifteen to a row, index 0 has none.
-    EXPECT_EQ(at(s, 526, 18), 26);
-    EXPECT_EQ(at(s, 620, 174), 26);
+    constexpr Region grid = layout::kPaletteGrid;
+    EXPECT_EQ(at(s, grid.x1, grid.y1), 26);
+    EXPECT_EQ(at(s, grid.x2, grid.y2), 26);
     for (int row = 0; row <= 16; ++row)
         for (int column = 1; column <= 15; ++column) {
             // The right-hand neighbour paints the shared column last.
@@ -161,11 +162,11 @@ TEST(Panels, TileGridSizesAndColours) {
 TEST(Panels, TileSizeButtonsUseTheCanvasColourOutsideTileMode) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 435, 455, kLeft, 1);  // size 16, tile mode off: colour at 50,50 (29)
+    then(p.dev, layout::kTile16Button, kLeft, 1);  // size 16, tile mode off: colour at 50,50 (29)
     then(p.dev, 300, 300, 0, 1);
-    then(p.dev, 510, 455, kLeft, 1);  // tile mode on
-    then(p.dev, 460, 455, 0, 1);
-    then(p.dev, 460, 455, kLeft, 1);  // size 32 in colour 193
+    then(p.dev, layout::kTileModeButton, kLeft, 1);  // tile mode on
+    then(p.dev, layout::kTile32Button, 0, 1);
+    then(p.dev, layout::kTile32Button, kLeft, 1);  // size 32 in colour 193
     then(p.dev, 300, 300, 0, 2);
     std::vector<int> lines16, lines32;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) {
@@ -254,12 +255,10 @@ TEST(Readout, ShowsPositionColoursAndTheIndexUnderThePointer) {
     installDevice(dev);
     InitGraph(0, 2, "");
     PutPixel(123, 45, 77);
-    pointer.x = 123;
-    pointer.y = 45;
     editor.primaryColor = 255;
     editor.secondaryColor = 7;
     SetColor(100);
-    drawReadout();
+    drawReadout(123, 45);
     // Each line as drawn by the 8 x 8 font at x = 10.
     auto rowMatches = [](int y, const std::string& text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -284,12 +283,13 @@ TEST(Readout, ShowsPositionColoursAndTheIndexUnderThePointer) {
 TEST(LogoScreen, WaitsForAClickOnItsButton) {
     ProgramRun p;
     p.dev.quitWhenScriptEnds = false;
-    then(p.dev, 200, 420, kLeft, 3);   // outside the button
-    then(p.dev, 280, 420, kLeft, 1);   // on its left edge: still outside
-    then(p.dev, 300, 442, kLeft, 1);   // bottom edge
-    then(p.dev, 300, 420, 0, 2);       // inside, no button
-    then(p.dev, 281, 441, kLeft, 1);   // inside: proceeds
-    then(p.dev, 378, 445, kLeft, 1);   // exit
+    constexpr Region start = layout::kStartButton;
+    then(p.dev, 200, 420, kLeft, 3);                     // outside the button
+    then(p.dev, start.x1, 420, kLeft, 1);                // on its left edge: still outside
+    then(p.dev, 300, start.y2, kLeft, 1);                // bottom edge
+    rest(p.dev, 2);                                      // inside, no button
+    then(p.dev, start.left(), start.bottom(), kLeft, 1);  // inside: proceeds
+    then(p.dev, layout::kExitButton, kLeft, 1);   // exit
     then(p.dev, 100, 100, 0, 100);
     std::vector<int> canvasPixel;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) { canvasPixel.push_back(at(s, 100, 100)); };
@@ -322,7 +322,7 @@ TEST(LogoScreen, ChoosesAmongFourPictures) {
         ProgramRun p;
         for (int i = 1; i <= 4; ++i) writeFile(p.root / ("bin/image" + std::to_string(i) + ".PIK"), "0 0\r\n0 0 " + std::to_string(200 + i) + " \r\n");
         p.dev.clock = 1'000'000 + std::uint64_t(run) * 137;
-        then(p.dev, 300, 420, 0, 1);
+        rest(p.dev, 1);
         int shown = 0;
         p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
             if (d.waits == 1) shown = at(s, 170, 110);

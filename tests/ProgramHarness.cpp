@@ -24,8 +24,9 @@ int ProgramRun::run() {
 }
 
 void passLogoScreen(HeadlessDevice& d) {
-    then(d, 300, 420, kLeft, 1);
-    then(d, 300, 420, 0, 0);  // released before the editor starts
+    static_assert(layout::kStartButton.contains(kRestX, kRestY));
+    then(d, kRestX, kRestY, kLeft, 1);
+    rest(d, 0);  // released before the editor starts
 }
 
 int pixelAt(int x, int y) { return screen().pixels[y * kScreenWidth + x]; }

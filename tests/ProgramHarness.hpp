@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HeadlessDevice.hpp"
+#include "ScreenLayout.hpp"
 #include "TestSupport.hpp"
 
 struct ProgramRun {
@@ -19,5 +20,19 @@ struct ProgramRun {
 
 // Appends the clicks that get past the logo screen: a click on its start button.
 void passLogoScreen(HeadlessDevice& d);
+// A press at the region's centre held for the passes.
+inline void then(HeadlessDevice& d, const Region& r, unsigned buttons = 0, int passes = 1, std::string keys = {}) {
+    then(d, r.centreX(), r.centreY(), buttons, passes, std::move(keys));
+}
+// A left click: pressed for one pass (typing the keys), released for one.
+inline void click(HeadlessDevice& d, int x, int y, std::string keys = {}) {
+    then(d, x, y, kLeft, 1, std::move(keys));
+    then(d, x, y, 0, 1);
+}
+inline void click(HeadlessDevice& d, const Region& r, std::string keys = {}) { click(d, r.centreX(), r.centreY(), std::move(keys)); }
+// A point on no region of the editor: below the canvas, above the menu bar's buttons.
+inline constexpr int kRestX = 300, kRestY = 420;
+inline void rest(HeadlessDevice& d, int passes = 1) { then(d, kRestX, kRestY, 0, passes); }
+
 // Colour of a screen pixel as the program left it.
 int pixelAt(int x, int y);

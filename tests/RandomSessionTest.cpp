@@ -87,7 +87,7 @@ TEST(RandomSession, HundredThousandPasses) {
         } else if (kind < 95) {
             const Area& a = kTargets[std::size_t(pick(0, int(std::size(kTargets)) - 1))];
             // Export and import rarely: a full-canvas export or a tile export is costly.
-            if (a.x1 == 296 && pick(0, 9) != 0) continue;
+            if (a.x1 == layout::kExportButton.x1 && pick(0, 9) != 0) continue;
             x = pick(a.x1 + 1, a.x2 - 1);
             y = pick(a.y1 + 1, a.y2 - 1);
         } else if (kind < 98) {
@@ -121,7 +121,7 @@ TEST(RandomSession, HundredThousandPasses) {
         then(p.dev, x, y, buttons, hold, keys);
         passes += hold;
     }
-    then(p.dev, 378, 445, kLeft, 1);  // the exit button, which erases the log
+    then(p.dev, layout::kExitButton, kLeft, 1);  // the exit button, which erases the log
 
     Oracle o;
     long checked = 0, reopened = 0;

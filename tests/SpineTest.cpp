@@ -43,12 +43,50 @@ TEST(Spine, ExitButtonEndsWithCode0AndClosesTheScreen) {
     p.dev.quitWhenScriptEnds = false;
     passLogoScreen(p.dev);
     then(p.dev, 100, 100, 0, 3);
-    then(p.dev, 378, 445, kLeft, 1);
+    then(p.dev, layout::kExitButton, kLeft, 1);
     then(p.dev, 100, 100, 0, 1000);  // never reached
     EXPECT_EQ(p.run(), 0);
     EXPECT_FALSE(p.dev.displayOpen);
     EXPECT_TRUE(editor.quitRequested);
     EXPECT_GT(p.dev.script.size(), 0u);
+}
+
+TEST(Spine, EveryPassWaitsExactlyOnce) {
+    // Each step lasts one pass at a point of its own: a pass that waited twice
+    // would show a point twice, one that did not wait would skip one.
+    using namespace layout;
+    struct Step {
+        Region where;
+        unsigned buttons;
+    };
+    const Step steps[] = {
+        {pixelsOf(100, 100, 100, 100), 0},     {pixelsOf(120, 110, 120, 110), kLeft},  // a pen stroke
+        {pixelsOf(130, 120, 130, 120), kRight}, {kBrushButton, kLeft},
+        {kSizeButtons[6].region, kLeft},        {pixelsOf(200, 200, 200, 200), kLeft},  // a round dab
+        {kTileModeButton, kLeft},               {kTile32Button, 0},
+        {kSaveButton, kLeft},                   {kOpenButton, 0},
+        {kExportButton, kLeft},                 {kNewButton, 0},
+        {kNewButton, kLeft},                    {kPointerModeButton, 0},
+        {kPointerModeButton, kLeft},            {pixelsOf(150, 150, 150, 150), 0},
+        {pixelsOf(160, 150, 160, 150), kLeft},  {pixelsOf(170, 150, 170, 150), 0},
+        {pixelsOf(250, 250, 250, 250), kLeft},  {pixelsOf(260, 250, 260, 250), 0},
+        {kExitButton, kLeft},  // the last pass
+    };
+    ProgramRun p;
+    p.dev.quitWhenScriptEnds = false;
+    passLogoScreen(p.dev);
+    std::vector<std::pair<int, int>> expected;
+    for (const Step& s : steps) {
+        then(p.dev, s.where, s.buttons, 1);
+        expected.emplace_back(s.where.centreX(), s.where.centreY());
+    }
+    std::vector<std::pair<int, int>> seen;
+    p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
+        if (d.waits > 1) seen.emplace_back(pointer.x, pointer.y);  // wait 1 is the logo screen's
+    };
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(p.dev.waits, 1 + std::size(steps));
 }
 
 TEST(Spine, ClosingTheWindowEndsNormally) {
@@ -60,17 +98,19 @@ TEST(Spine, ClosingTheWindowEndsNormally) {
 }
 
 TEST(Spine, ExitButtonBoundsAreStrict) {
+    constexpr Region e = layout::kExitButton;
     struct Case {
         int x, y;
         bool exits;
-    } cases[] = {{359, 423, true}, {397, 458, true}, {358, 445, false}, {398, 445, false}, {378, 422, false}};
+    } cases[] = {{e.left(), e.top(), true},      {e.right(), e.bottom(), true}, {e.x1, e.centreY(), false},
+                 {e.x2, e.centreY(), false}, {e.centreX(), e.y1, false}};
     for (const auto& c : cases) {
         ProgramRun p;
         p.dev.quitWhenScriptEnds = false;
         passLogoScreen(p.dev);
         then(p.dev, c.x, c.y, kLeft, 2);
-        then(p.dev, 378, 445, 0, 1);
-        then(p.dev, 378, 445, kLeft, 1);  // the real exit, so the run ends either way
+        then(p.dev, layout::kExitButton, 0, 1);
+        then(p.dev, layout::kExitButton, kLeft, 1);  // the real exit, so the run ends either way
         then(p.dev, 100, 100, 0, 1);
         EXPECT_EQ(p.run(), 0);
         const bool early = p.dev.script.size() >= 3;
@@ -81,11 +121,11 @@ TEST(Spine, ExitButtonBoundsAreStrict) {
 TEST(Spine, TileToggleActsOncePerPress) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 510, 455, kLeft, 10);  // held: one toggle
-    then(p.dev, 510, 455, 0, 1);
-    then(p.dev, 510, 455, kLeft, 1);   // second press: back off
-    then(p.dev, 510, 455, 0, 1);
-    then(p.dev, 510, 455, kLeft, 1);   // third: on
+    then(p.dev, layout::kTileModeButton, kLeft, 10);  // held: one toggle
+    then(p.dev, layout::kTileModeButton, 0, 1);
+    then(p.dev, layout::kTileModeButton, kLeft, 1);   // second press: back off
+    then(p.dev, layout::kTileModeButton, 0, 1);
+    then(p.dev, layout::kTileModeButton, kLeft, 1);   // third: on
     then(p.dev, 501, 446, 0, 1);
     auto* seen = watch<bool>(p.dev, [] { return editor.tileMode; });
     EXPECT_EQ(p.run(), 0);
@@ -101,9 +141,9 @@ TEST(Spine, ALatchedPressActsOnOneRegionOnly) {
     // enter pointer mode: the latch holds until the left button is released.
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 510, 455, kLeft, 2);
-    then(p.dev, 568, 247, kLeft, 5);
-    then(p.dev, 568, 247, 0, 1);
+    then(p.dev, layout::kTileModeButton, kLeft, 2);
+    then(p.dev, layout::kPointerModeButton, kLeft, 5);
+    then(p.dev, layout::kPointerModeButton, 0, 1);
     bool everPointerMode = false;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { everPointerMode |= editor.pointerMode; };
     EXPECT_EQ(p.run(), 0);
@@ -114,26 +154,28 @@ TEST(Spine, ALatchedPressActsOnOneRegionOnly) {
 TEST(Spine, RightButtonDoesNotPressLatchedRegions) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 510, 455, kRight, 3);
-    then(p.dev, 568, 247, kRight, 3);
-    then(p.dev, 378, 445, kRight, 3);
+    then(p.dev, layout::kTileModeButton, kRight, 3);
+    then(p.dev, layout::kPointerModeButton, kRight, 3);
+    then(p.dev, layout::kExitButton, kRight, 3);
     EXPECT_EQ(p.run(), 0);
     EXPECT_FALSE(editor.tileMode);
     EXPECT_FALSE(editor.pointerMode);
 }
 
 TEST(Spine, PointerModeButtonBoundsAndTheExitStillWorksInIt) {
+    constexpr Region b = layout::kPointerModeButton;
     const struct {
         int x, y;
         bool enters;
-    } cases[] = {{559, 238, true}, {578, 257, true}, {558, 247, false}, {579, 247, false}, {568, 237, false}, {568, 258, false}};
+    } cases[] = {{b.left(), b.top(), true},      {b.right(), b.bottom(), true}, {b.x1, b.centreY(), false},
+                 {b.x2, b.centreY(), false}, {b.centreX(), b.y1, false},    {b.centreX(), b.y2, false}};
     for (const auto& c : cases) {
         ProgramRun p;
         p.dev.quitWhenScriptEnds = false;
         passLogoScreen(p.dev);
         then(p.dev, c.x, c.y, kLeft, 1);
         then(p.dev, c.x, c.y, 0, 1);
-        then(p.dev, 378, 445, kLeft, 1);
+        then(p.dev, layout::kExitButton, kLeft, 1);
         then(p.dev, 100, 100, 0, 5);
         bool entered = false;
         p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { entered |= editor.pointerMode; };
@@ -146,10 +188,10 @@ TEST(Spine, PointerModeButtonBoundsAndTheExitStillWorksInIt) {
 TEST(Spine, InPointerModeTheOtherButtonsAreSkipped) {
     ProgramRun p;
     passLogoScreen(p.dev);
-    then(p.dev, 568, 247, kLeft, 1);
-    then(p.dev, 568, 247, 0, 1);
-    then(p.dev, 510, 455, kLeft, 1);  // tile toggle: ignored in pointer mode
-    then(p.dev, 510, 455, 0, 1);
+    then(p.dev, layout::kPointerModeButton, kLeft, 1);
+    then(p.dev, layout::kPointerModeButton, 0, 1);
+    then(p.dev, layout::kTileModeButton, kLeft, 1);  // tile toggle: ignored in pointer mode
+    then(p.dev, layout::kTileModeButton, 0, 1);
     EXPECT_EQ(p.run(), 0);
     EXPECT_TRUE(editor.pointerMode);
     EXPECT_FALSE(editor.tileMode);
@@ -174,8 +216,9 @@ TEST(Spine, StartUpStateAndStatusText) {
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
         if (statusPixels >= 0 || d.waits < 2) return;
         statusPixels = 0;
-        for (int y = 445; y <= 460; ++y)
-            for (int x = 20; x <= 130; ++x) statusPixels += s.pixels[y * kScreenWidth + x] == 73;
+        const Region& a = layout::kStatusArea;
+        for (int y = a.top(); y <= a.bottom(); ++y)
+            for (int x = a.left(); x <= a.right(); ++x) statusPixels += s.pixels[y * kScreenWidth + x] == 73;
     };
     EXPECT_EQ(p.run(), 0);
     EXPECT_GT(statusPixels, 20);  // the name in effect, "unnamed", in the name entry's colour

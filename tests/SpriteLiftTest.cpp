@@ -62,7 +62,7 @@ Outcome run(const Rest& rest, const Target& t, bool quick) {
     writeFile(p.root / "images/unnamed.PIK", "1 40 70 70 25 15\r\n1 40 85 85 25 15\r\n");
     writeFile(p.root / "extimgs/unnamed.PIK", rasterLines(60, 41));
     passLogoScreen(p.dev);
-    then(p.dev, 609, 385, kLeft, 1);  // size 25
+    then(p.dev, layout::kSizeButtons[9].region, kLeft, 1);  // size 25
     then(p.dev, 75, 75, 0, 1);
     then(p.dev, 75, 75, kLeft, 1);  // a dab under the coming rest
     then(p.dev, rest.x, rest.y, 0, 3);

@@ -39,7 +39,7 @@ struct Glyphs : ::testing::Test {
         setHotspot();
         pointer.x = std::int16_t(100 + editor.hotspotX);
         pointer.y = std::int16_t(100 + editor.hotspotY);
-        drawCursor(0);
+        drawCursor();
     }
     static int px(int dx, int dy) { return GetPixel(100 + dx, 100 + dy); }
     // Width and height of the drawn pixels.
@@ -207,7 +207,7 @@ TEST_F(Glyphs, SaveAndRestoreReachBelowTheScreen) {
     pointer.x = 614;
     pointer.y = 458;  // the area reaches row 483 and column 632
     saveUnderPointer(614, 458);
-    drawCursor(0);
+    drawCursor();
     EXPECT_EQ(GetPixel(614, 458), 0);
     restoreUnderPointer(614, 458);
     for (int y = 440; y < 480; ++y)

@@ -53,7 +53,7 @@ click_on open
 sleep 0.5
 [ "$(pixel 300 300)" = "000000" ] || fail "the reopened drawing did not come back"
 
-# The exit button: 358 < x < 398, 422 < y < 468.
+# The exit button.
 click_on exit
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "still running after the exit button"

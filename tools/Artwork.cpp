@@ -99,9 +99,7 @@ bool composeEditor(const std::string& art) {
     OutTextXY(25, 447, "Waiting...");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
     // The readout and the tile-mode mark as the first pass of the loop leaves them.
-    pointer.x = 320;
-    pointer.y = 240;
-    drawReadout();
+    drawReadout(320, 240);
     SetColor(4);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
     OutTextXY(503, 449, "#");

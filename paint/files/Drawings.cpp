@@ -5,8 +5,6 @@
 #include "ToolTable.hpp"
 #include "EditorState.hpp"
 
-std::string keptDirectory;
-
 namespace {
 TextFile compactedCopy;
 TextFile drawingFile;
@@ -14,13 +12,12 @@ const std::string kDrawingsFolder = "../images";
 }  // namespace
 
 void saveDrawing() {
-    keptDirectory = GetDir();
     Assign(compactedCopy, "tempf.buf");
     Reset(compactedCopy);
-    ChDir(kDrawingsFolder);
-    Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
-    Rewrite(drawingFile, WriteMode::ReplaceSafely);
-    ChDir(keptDirectory);
+    inFolder(kDrawingsFolder, [] {
+        Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
+        Rewrite(drawingFile, WriteMode::ReplaceSafely);
+    });
     while (!Eof(compactedCopy)) writeStroke(drawingFile, readStroke(compactedCopy));
     Close(drawingFile);
     Close(compactedCopy);
@@ -28,12 +25,8 @@ void saveDrawing() {
 }
 
 void openDrawing() {
-    keptDirectory = GetDir();
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
-    IoError code = tryChDir(kDrawingsFolder);
-    if (!failed(code)) code = tryReset(drawingFile);
-    ChDir(keptDirectory);
-    if (failed(code)) {
+    if (failed(tryInFolder(kDrawingsFolder, [] { return tryReset(drawingFile); }))) {
         showStatusMessage("File not found!", 64);
         return;
     }

@@ -5,9 +5,6 @@
 
 #include "StrokeLog.hpp"
 
-// The current directory while an operation works in another folder.
-extern std::string keptDirectory;
-
 // Copies "tempf.buf" into ../images under the file name, then erases it.
 void saveDrawing();
 // Reads the file name from ../images, appends and replays every record.

@@ -49,10 +49,9 @@ void selectRegionCorner(int step) {
 
 void exportRegion() {
     const std::string& name = editor.fileName;
-    keptDirectory = GetDir();
-    ChDir(kRasterFolder);
-    if (int e = createRaster(exportFile, name)) runError(ioError(e, IoOperation::Create, name), "create " + placeOf(name));
-    ChDir(keptDirectory);
+    inFolder(kRasterFolder, [&] {
+        if (int e = createRaster(exportFile, name)) runError(ioError(e, IoOperation::Create, name), "create " + placeOf(name));
+    });
     const int x1 = editor.regionX1, y1 = editor.regionY1, x2 = editor.regionX2, y2 = editor.regionY2;
     checkWrite(writeHeader(exportFile, x2 - x1, y2 - y1), "write", name);
     const Framebuffer& s = screen();
@@ -100,11 +99,9 @@ void exportTiles() {
 
 void importImage() {
     const std::string& name = editor.fileName;
-    keptDirectory = GetDir();
     // Why it fails does not matter here: the program says "File not found!" either way.
-    const bool opened = !failed(tryChDir(kRasterFolder)) && openRaster(importFile, name, kPaintDialect) == 0;
-    ChDir(keptDirectory);
-    if (!opened) {
+    const auto open = [&] { return ioError(openRaster(importFile, name, kPaintDialect), IoOperation::Open, name); };
+    if (failed(tryInFolder(kRasterFolder, open))) {
         showStatusMessage("File not found!", 40);
         return;
     }

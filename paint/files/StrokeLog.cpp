@@ -41,11 +41,9 @@ int putStroke(TextWriter& out, const StrokeRecord& r) {
 // The leftover log compacted into the drawings folder; false, with the old
 // drawing of that name untouched, if anything fails.
 bool compactIntoDrawings(TextScanner& in) {
-    const std::string kept = GetDir();
     TextWriter out;
-    bool made = !failed(tryChDir(kDrawingsFolder)) && createText(out, kRecoveredName, WriteMode::ReplaceSafely) == 0;
-    ChDir(kept);
-    if (!made) return false;
+    const auto create = [&] { return ioError(createText(out, kRecoveredName, WriteMode::ReplaceSafely), IoOperation::Create, kRecoveredName); };
+    if (failed(tryInFolder(kDrawingsFolder, create))) return false;
     IoError error = IoError::None;
     StrokeRecord previous;
     bool first = true;

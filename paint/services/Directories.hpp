@@ -8,3 +8,22 @@
 std::string GetDir();
 void ChDir(const std::string& path);
 IoError tryChDir(const std::string& path);
+
+// Runs work() with `folder` as the current directory, then changes back. The
+// folder's error when it cannot be entered (work not run), else work()'s.
+template <typename Work>
+IoError tryInFolder(const std::string& folder, Work work) {
+    const std::string kept = GetDir();
+    IoError code = tryChDir(folder);
+    if (!failed(code)) code = work();
+    ChDir(kept);
+    return code;
+}
+// The same for a folder that must exist: one that cannot be entered ends the program.
+template <typename Work>
+void inFolder(const std::string& folder, Work work) {
+    const std::string kept = GetDir();
+    ChDir(folder);
+    work();
+    ChDir(kept);
+}

@@ -26,7 +26,7 @@ void lines(int ox, int oy, std::initializer_list<Seg> segs) {
 
 }  // namespace
 
-void drawHandGlyph(int ox, int oy) {
+void drawHandGlyph(int ox, int oy, const GlyphSnapshot&) {
     SetColor(8);
     pixels(ox, oy, {{0, 7}, {1, 7}, {1, 9}, {0, 8}, {1, 10}, {2, 11}, {2, 12}, {3, 13}, {3, 14}, {4, 15}, {4, 16}, {5, 17},
                     {6, 18}, {7, 19}, {7, 20}, {9, 8}, {12, 8}, {15, 9}, {16, 6}, {17, 6}, {13, 4}, {14, 4}, {10, 3}, {11, 3}});
@@ -52,7 +52,7 @@ void drawHandGlyph(int ox, int oy) {
     SetColor(100);
 }
 
-void drawPenGlyph(int ox, int oy) {
+void drawPenGlyph(int ox, int oy, const GlyphSnapshot& glyph) {
     const int s = glyph.size;
     SetColor(glyph.color);
     const ToolInfo* tool = toolOf(glyph.tool);
@@ -70,7 +70,7 @@ void drawPenGlyph(int ox, int oy) {
     SetColor(100);
 }
 
-void drawEraserGlyph(int ox, int oy) {
+void drawEraserGlyph(int ox, int oy, const GlyphSnapshot& glyph) {
     const int s = glyph.size;
     SetColor(glyph.color + 1);  // 256 for colour 255: shows as index 0
     Rectangle(ox, oy, ox + s, oy + s);
@@ -80,7 +80,7 @@ void drawEraserGlyph(int ox, int oy) {
     SetColor(100);
 }
 
-void drawSprayGlyph(int ox, int oy) {
+void drawSprayGlyph(int ox, int oy, const GlyphSnapshot& glyph) {
     SetColor(glyph.color);
     lines(ox, oy, {{{2, 0}, {0, 2}}, {{0, 4}, {4, 0}}, {{0, 6}, {5, 1}}, {{0, 8}, {3, 5}}, {{0, 10}, {2, 8}},
                    {{0, 12}, {1, 11}}, {{6, 1}, {7, 1}}});
@@ -95,7 +95,7 @@ void drawSprayGlyph(int ox, int oy) {
     SetColor(100);
 }
 
-void drawFillGlyph(int ox, int oy) {
+void drawFillGlyph(int ox, int oy, const GlyphSnapshot& glyph) {
     SetColor(glyph.color);
     lines(ox, oy, {{{0, 4}, {0, 10}}, {{1, 3}, {1, 12}}, {{2, 7}, {2, 13}}, {{2, 2}, {2, 4}}, {{3, 2}, {3, 3}}});
     pixels(ox, oy, {{4, 2}});
@@ -111,7 +111,7 @@ void drawFillGlyph(int ox, int oy) {
     SetColor(100);
 }
 
-void drawPointerGlyph(int ox, int oy) {
+void drawPointerGlyph(int ox, int oy, const GlyphSnapshot&) {
     SetColor(56);
     lines(ox, oy, {{{0, 5}, {10, 5}}, {{5, 0}, {5, 10}}});
     SetColor(100);

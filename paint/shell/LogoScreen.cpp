@@ -11,7 +11,7 @@
 
 void showLogoScreen() {
     editor.cursorName = Cursor::Hand;
-    setPointerLimits(10, 10, 614, 458);
+    setPointerLimits(layout::kPointerArea);
     allocateSpriteBuffer();
     Randomize();
     const int r = Random(4);
@@ -27,7 +27,8 @@ void showLogoScreen() {
         readPointer();
         setHotspot();
         saveUnderPointer(pointer.x, pointer.y);
-        drawCursor(500);
+        drawCursor();
+        Delay(500);
         restoreUnderPointer(pointer.x, pointer.y);
         if (layout::kStartButton.contains(pointer.x, pointer.y) && pointer.leftButton) break;
         if (endRequested()) break;

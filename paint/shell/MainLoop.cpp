@@ -15,6 +15,7 @@
 #include "Selection.hpp"
 #include "StopSignals.hpp"
 #include "StrokeLog.hpp"
+#include "Timing.hpp"
 
 using namespace layout;
 
@@ -65,19 +66,20 @@ int tileGridColor() { return editor.tileMode ? 193 : GetPixel(50, 50); }
 
 void pollPointer() {
     readPointer();
-    if (!editor.spriteSaved) drawReadout();
+    if (!editor.spriteSaved) drawReadout(pointer.x, pointer.y);
     chooseCursor();
     if (!pointer.leftButton) editor.pressLatch = false;
 }
 
 void resetRegion() {
-    editor.pointerMode = false;
-    editor.regionX1 = 45;
-    editor.regionY1 = 45;
-    editor.regionX2 = 505;
-    editor.regionY2 = 405;
-    editor.firstCornerSet = false;
-    editor.secondCornerSet = false;
+    const EditorState start;
+    editor.pointerMode = start.pointerMode;
+    editor.regionX1 = start.regionX1;
+    editor.regionY1 = start.regionY1;
+    editor.regionX2 = start.regionX2;
+    editor.regionY2 = start.regionY2;
+    editor.firstCornerSet = start.firstCornerSet;
+    editor.secondCornerSet = start.secondCornerSet;
 }
 
 void newDrawingSequence() {
@@ -158,19 +160,23 @@ void editorPass() {
     // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
     if (endRequested()) stopped = true;
     keepLogCurrent();
-    updateSprite();
 }
 
 void editorLoop() {
     lastLogFlush = device().clockMillis();
     stopped = endRequested();
-    while (!editor.quitRequested && !stopped) editorPass();
+    while (!editor.quitRequested && !stopped) {
+        editorPass();
+        const bool moved = showSprite();
+        Delay(0);  // the pass's one wait: the screen is shown with the glyph, the next reading comes
+        if (moved) eraseMovedSprite();
+    }
 }
 
 bool stopRequested() { return stopped; }
 
 void exitSequence() {
-    setPointerLimits(0, 0, 639, 479);
+    setPointerLimits(kWholeScreen);
     releaseSpriteBuffer();
     releaseFrameStrips();
     ClearDevice();
@@ -179,7 +185,7 @@ void exitSequence() {
 }
 
 int endKeepingLog() {
-    setPointerLimits(0, 0, 639, 479);
+    setPointerLimits(kWholeScreen);
     releaseSpriteBuffer();
     releaseFrameStrips();
     if (graphicsReady()) {

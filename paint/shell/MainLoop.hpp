@@ -6,7 +6,7 @@
 void pollPointer();
 // Leaves pointer mode and selects the whole canvas again.
 void resetRegion();
-// One pass of the editor loop.
+// One pass of the editor loop, up to the pointer glyph and the wait that editorLoop adds.
 void editorPass();
 // Runs passes until the exit button, a closed window or a stop signal ends the loop.
 void editorLoop();

@@ -4,6 +4,7 @@
 
 #include "EditorState.hpp"
 #include "Graphics.hpp"
+#include "RegionDrawing.hpp"
 #include "ResourceImages.hpp"
 #include "ScreenLayout.hpp"
 
@@ -25,10 +26,11 @@ void drawSidePanel() {
     for (int row = 0; row <= 16; ++row)
         for (int column = 1; column <= 15; ++column) {
             SetFillStyle(kSolidFill, 15 * row + column);
-            Bar(522 + 6 * column, 20 + 9 * row, 528 + 6 * column, 28 + 9 * row);
+            bar(layout::paletteCell(15 * row + column));
         }
     SetFillStyle(kSolidFill, 29);
-    Bar3D(45, 45, 505, 405, 0, true);
+    const Region& canvas = layout::kCanvas;
+    Bar3D(canvas.left(), canvas.top(), canvas.right(), canvas.bottom(), 0, true);
     drawRasterFile("sizes.PIK", 516, 332, 36);
 }
 
@@ -42,6 +44,8 @@ void drawTilePanel() {
 }
 
 void drawTileGrid(int size, int color) {
+    // The grid starts at the canvas's first pixel inside its outline.
+    constexpr int kGridLeft = layout::kCanvas.left() + 1, kGridTop = layout::kCanvas.top() + 1;
     editor.tileSize = std::uint8_t(size);
     int lastRow = 0, lastColumn = 0;
     switch (size) {
@@ -53,7 +57,7 @@ void drawTileGrid(int size, int color) {
     SetColor(color);
     for (int i = 0; i <= lastRow; ++i)
         for (int j = 0; j <= lastColumn; ++j)
-            Rectangle(46 + j * size, 46 + i * size, 46 + (j + 1) * size, 46 + (i + 1) * size);
+            Rectangle(kGridLeft + j * size, kGridTop + i * size, kGridLeft + (j + 1) * size, kGridTop + (i + 1) * size);
     SetColor(15);
 }
 
@@ -70,13 +74,13 @@ void labelled(int y, const char* label, int value) {
 
 }  // namespace
 
-void drawReadout() {
-    const int under = GetPixel(pointer.x, pointer.y);
+void drawReadout(int x, int y) {
+    const int under = GetPixel(x, y);
     SetFillStyle(kSolidFill, 19);
-    Bar(0, 0, 60, 40);
-    Bar(0, 40, 40, 50);
-    labelled(3, "x:", pointer.x);
-    labelled(13, "y:", pointer.y);
+    bar(layout::kReadoutTop);
+    bar(layout::kReadoutBottom);
+    labelled(3, "x:", x);
+    labelled(13, "y:", y);
     labelled(23, "c1:", editor.primaryColor);
     labelled(33, "c2:", editor.secondaryColor);
     labelled(43, "", under);

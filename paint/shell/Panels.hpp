@@ -8,5 +8,5 @@ void drawSidePanel();
 // Tile panel and the tile-mode indicator.
 void drawTileGrid(int size, int color);
 void drawTilePanel();
-// The coordinate and colour readout in the top-left corner.
-void drawReadout();
+// The coordinate and colour readout in the top-left corner, for the pointer at x, y.
+void drawReadout(int x, int y);

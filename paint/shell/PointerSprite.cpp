@@ -3,13 +3,11 @@
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "Runtime.hpp"
-#include "Timing.hpp"
 #include "ToolTable.hpp"
 
 #include <iterator>
 
 void* spriteBuffer = nullptr;
-GlyphSnapshot glyph;
 
 void allocateSpriteBuffer() {
     releaseSpriteBuffer();
@@ -27,7 +25,7 @@ struct CursorInfo {
     const char* name;
     bool brushHotspot;  // half the brush size, halves rounded up, in both directions
     std::uint8_t hotspotX, hotspotY;
-    void (*draw)(int ox, int oy);
+    void (*draw)(int ox, int oy, const GlyphSnapshot& glyph);
 };
 
 // In the order of the Cursor values.
@@ -89,21 +87,21 @@ void restoreUnderPointer(int px, int py) {
     PutImage(px - editor.hotspotX, py - editor.hotspotY, spriteBuffer, kCopyPut);
 }
 
-void drawCursor(unsigned delayMs) {
-    glyph = GlyphSnapshot{editor.brushSize, editor.tool, editor.primaryColor};
-    if (const CursorInfo* info = infoOf(editor.cursorName)) info->draw(pointer.x - editor.hotspotX, pointer.y - editor.hotspotY);
-    Delay(delayMs);
+void drawCursor() {
+    const GlyphSnapshot glyph{editor.brushSize, editor.tool, editor.primaryColor};
+    if (const CursorInfo* info = infoOf(editor.cursorName))
+        info->draw(pointer.x - editor.hotspotX, pointer.y - editor.hotspotY, glyph);
 }
 
-void updateSprite() {
+bool showSprite() {
     const int x = pointer.x, y = pointer.y;
     if (x == editor.lastX && y == editor.lastY) {
         if (!editor.spriteSaved) {
             saveUnderPointer(x, y);
             editor.spriteSaved = true;
         }
-        drawCursor(0);
-        return;
+        drawCursor();
+        return false;
     }
     if (editor.spriteSaved) {
         restoreUnderPointer(editor.lastX, editor.lastY);
@@ -113,6 +111,8 @@ void updateSprite() {
     editor.lastY = std::int16_t(y);
     setHotspot();
     saveUnderPointer(editor.lastX, editor.lastY);
-    drawCursor(0);
-    restoreUnderPointer(editor.lastX, editor.lastY);
+    drawCursor();
+    return true;
 }
+
+void eraseMovedSprite() { restoreUnderPointer(editor.lastX, editor.lastY); }

@@ -22,24 +22,27 @@ void chooseCursor();
 void setHotspot();
 void saveUnderPointer(int px, int py);
 void restoreUnderPointer(int px, int py);
-// Draws the current glyph at the pointer, then waits delayMs.
-void drawCursor(unsigned delayMs);
-// End of every editor pass: keeps the glyph on the screen while the pointer rests
-// and leaves no trace when it moves.
-void updateSprite();
+// Draws the current glyph at the pointer.
+void drawCursor();
+// End of every editor pass, before its wait: saves the area under a glyph that
+// moved and draws the glyph. Returns true when it moved: the wait shows it, and
+// eraseMovedSprite then takes it off so that it leaves no trace. A glyph resting
+// in place stays on the screen.
+bool showSprite();
+void eraseMovedSprite();
 
-// The glyph drawers, each with its origin (top-left corner).
-void drawHandGlyph(int ox, int oy);
-void drawPenGlyph(int ox, int oy);
-void drawEraserGlyph(int ox, int oy);
-void drawSprayGlyph(int ox, int oy);
-void drawFillGlyph(int ox, int oy);
-void drawPointerGlyph(int ox, int oy);
-
-// The snapshot the pen and eraser glyphs draw from.
+// What the pen and eraser glyphs draw from: the brush, tool and colour in effect.
 struct GlyphSnapshot {
     int size = 1;
     int tool = 1;
     int color = 0;
 };
-extern GlyphSnapshot glyph;
+
+// The glyph drawers, each with its origin (top-left corner).
+void drawHandGlyph(int ox, int oy, const GlyphSnapshot& glyph);
+void drawPenGlyph(int ox, int oy, const GlyphSnapshot& glyph);
+void drawEraserGlyph(int ox, int oy, const GlyphSnapshot& glyph);
+void drawSprayGlyph(int ox, int oy, const GlyphSnapshot& glyph);
+void drawFillGlyph(int ox, int oy, const GlyphSnapshot& glyph);
+void drawPointerGlyph(int ox, int oy, const GlyphSnapshot& glyph);
+

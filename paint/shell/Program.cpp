@@ -18,9 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-PointerState pointer;
-EditorState editor;
-
 namespace {
 
 // Xlib ends the process from inside a call when the display goes away: the
@@ -41,18 +38,9 @@ void startUp() {
     showLogoScreen();
     const LeftoverLog leftover = openStrokeLog();
 
-    editor.cursorName = Cursor::Hand;
-    setPointerLimits(10, 10, 614, 458);
-    editor.tool = 1;
-    editor.brushSize = 1;
-    editor.primaryColor = 0;
-    editor.secondaryColor = 15;
-    editor.fileName = "unnamed.PIK";
-    editor.tileRowText = "0";
-    editor.tileColumnText = "0";
-    resetRegion();
-    editor.quitRequested = false;
-    editor.spriteSaved = false;
+    // The editor starts from the record's own values, whatever the logo screen left.
+    editor = EditorState{};
+    setPointerLimits(layout::kPointerArea);
     // The press that left the logo screen, if still held (the start button lies
     // over the export button), must not act in the editor.
     editor.pressLatch = pointer.leftButton != 0;

@@ -22,6 +22,10 @@ constexpr Region pixelsOf(int left, int top, int right, int bottom) { return {le
 
 namespace layout {
 
+// The whole screen, and where the pointer may go on the logo screen and in the editor.
+inline constexpr Region kWholeScreen = pixelsOf(0, 0, 639, 479);
+inline constexpr Region kPointerArea = pixelsOf(10, 10, 614, 458);
+
 // The logo screen.
 inline constexpr Region kStartButton{280, 357, 400, 442};
 
@@ -30,8 +34,24 @@ inline constexpr Region kStartButton{280, 357, 400, 442};
 inline constexpr Region kCanvas = pixelsOf(45, 45, 505, 405);
 inline constexpr Region kCanvasBand{50, 500, 50, 400};
 
+// The strips around the canvas that a large brush may paint over: kept at
+// start-up, put back as the pointer nears them.
+inline constexpr Region kTopStrip = pixelsOf(45, 23, 524, 44);
+inline constexpr Region kBottomStrip = pixelsOf(45, 406, 535, 436);
+inline constexpr Region kRightStrip = pixelsOf(506, 25, 536, 436);
+// The bars cleared around the canvas's edge before its outline is redrawn.
+inline constexpr Region kFrameBars[] = {
+    pixelsOf(45, 34, 515, 44), pixelsOf(20, 35, 44, 425), pixelsOf(45, 406, 505, 416), pixelsOf(506, 25, 516, 416)};
+// The pointer rows and column past which a brush larger than 15 reaches a strip.
+inline constexpr int kNearTopStrip = 61, kNearBottomStrip = 389, kNearRightStrip = 491;
+
 // Right panel.
 inline constexpr Region kPaletteGrid{526, 620, 18, 174};
+// Palette colour 15 * row + column (column 1..15, row 0..16) fills this cell.
+constexpr Region paletteCell(int index) {
+    const int row = (index - 1) / 15, column = index - 15 * row;
+    return pixelsOf(522 + 6 * column, 20 + 9 * row, 528 + 6 * column, 28 + 9 * row);
+}
 inline constexpr Region kPenButton{558, 579, 191, 212};
 inline constexpr Region kBrushButton{580, 601, 191, 212};
 inline constexpr Region kSprayButton{558, 579, 214, 235};

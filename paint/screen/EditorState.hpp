@@ -27,7 +27,9 @@ struct EditorState {
     bool pointerMode = false;         // region selection
     bool firstCornerSet = false;
     bool secondCornerSet = false;
-    std::int16_t regionX1 = 45, regionY1 = 45, regionX2 = 505, regionY2 = 405;
+    // The region that export acts on: the whole canvas at first.
+    std::int16_t regionX1 = layout::kCanvas.left(), regionY1 = layout::kCanvas.top();
+    std::int16_t regionX2 = layout::kCanvas.right(), regionY2 = layout::kCanvas.bottom();
     bool pressLatch = false;          // once-per-press latch of the left button
     std::string fileName = "unnamed.PIK";
     std::string tileRowText = "0";

@@ -1,0 +1,4 @@
+#include "EditorState.hpp"
+
+PointerState pointer;
+EditorState editor;
