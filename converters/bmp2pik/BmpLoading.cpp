@@ -51,6 +51,32 @@ std::uint8_t indexOfKey(std::uint32_t key) {
     return i < 0 ? std::uint8_t(0) : std::uint8_t(i);
 }
 
+// indexOfKey for the per-pixel loops, in two byte-wide steps without a branch:
+// the page of the key's red and green, then blue's index in it. Page 0 holds
+// no index. Half the size of the palette's own table, so it stays in cache.
+struct ByteKeyTable {
+    std::uint8_t pageOf[65536];
+    std::uint8_t pages[256][256];
+};
+
+const ByteKeyTable& byteKeyTable() {
+    static const ByteKeyTable* const table = [] {
+        static ByteKeyTable t{};
+        for (std::uint32_t rg = 0; rg < 65536; ++rg) {
+            const std::int16_t page = kColorKeyTable.pageOf[rg];
+            if (page < 0) continue;
+            t.pageOf[rg] = std::uint8_t(page + 1);
+            for (std::uint32_t b = 0; b < 256; ++b) t.pages[page + 1][b] = indexOfKey(rg << 8 | b);
+        }
+        return &t;
+    }();
+    return *table;
+}
+
+inline std::uint8_t indexOfKey(const ByteKeyTable& t, std::uint32_t key) {
+    return t.pages[t.pageOf[key >> 8 & 0xFFFF]][key & 0xFF];
+}
+
 // A field of n bits widened to 8: its bits repeated under 8 bits (5 bits:
 // v*8 + v/4), its top 8 bits from 8 bits on.
 std::uint8_t widen(std::uint32_t v, int n) {
@@ -253,18 +279,33 @@ inline std::uint8_t packedEntry(const std::uint8_t* row, int x, int bits) {
     return std::uint8_t(row[x / perByte] >> shift & ((1 << bits) - 1));
 }
 
-// The lookup walks a block of columns (a tile as wide as the block, as high as
-// the picture) row by row, each row's part left to right, so the source is read
-// in file order; the indices go to the block's columns, whose bytes together
-// stay in cache. Walking a column at a time instead reads one pixel per row
-// and is several times slower.
+// The lookup walks its columns in strips of 64 rows, each strip in tiles of
+// 64 x 64 from left to right: a tile's rows are read left to right into a
+// buffer of one 64-byte line per column, and each line then goes to its column
+// in one copy. So the source is read nearly in file order, a strip's pages
+// while the strip is on them, and each line of the output is stored once.
+// Storing each index straight into its column touches a line per column and
+// row instead, lines a multiple of 4 KiB apart that the cache keeps only a few
+// of; reading a few columns of every row at a time leaves most of each source
+// line and page unused. Both were several times slower.
+constexpr int kTileSide = 64;
+
 template <typename IndexAt>
 void walkTiles(const LoadedBmp& b, int x0, int count, std::uint8_t* out, IndexAt indexAt) {
     const std::size_t h = std::size_t(b.height);
-    for (int y = 0; y < b.height; ++y) {
-        const std::uint8_t* row = b.rows + std::ptrdiff_t(y) * b.stride;
-        std::uint8_t* o = out + std::size_t(y);
-        for (int i = 0; i < count; ++i, o += h) *o = indexAt(row, x0 + i, y);
+    alignas(64) std::uint8_t tile[kTileSide][kTileSide];
+    for (int y0 = 0; y0 < b.height; y0 += kTileSide) {
+        const int rows = std::min(kTileSide, b.height - y0);
+        for (int c0 = 0; c0 < count; c0 += kTileSide) {
+            const int columns = std::min(kTileSide, count - c0);
+            for (int r = 0; r < rows; ++r) {
+                const int y = y0 + r;
+                const std::uint8_t* row = b.rows + std::ptrdiff_t(y) * b.stride;
+                for (int i = 0; i < columns; ++i) tile[i][r] = indexAt(row, x0 + c0 + i, y);
+            }
+            for (int i = 0; i < columns; ++i)
+                std::memcpy(out + std::size_t(c0 + i) * h + std::size_t(y0), tile[i], std::size_t(rows));
+        }
     }
 }
 
@@ -406,14 +447,14 @@ void indexColumns(const LoadedBmp& bmp, int x0, int count, std::uint8_t* out) {
             });
             break;
         case BmpPixels::Rgb24:
-            walkTiles(bmp, x0, count, out, [](const std::uint8_t* row, int x, int) {
+            walkTiles(bmp, x0, count, out, [&keys = byteKeyTable()](const std::uint8_t* row, int x, int) {
                 const std::uint8_t* p = row + 3 * std::size_t(x);
-                return indexOfKey(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
+                return keys.pages[keys.pageOf[p[2] << 8 | p[1]]][p[0]];
             });
             break;
         case BmpPixels::Direct32:
-            walkTiles(bmp, x0, count, out, [&bmp](const std::uint8_t* row, int x, int) {
-                return indexOfKey(keyOfValue(bmp, le32(row + 4 * std::size_t(x))));
+            walkTiles(bmp, x0, count, out, [&bmp, &keys = byteKeyTable()](const std::uint8_t* row, int x, int) {
+                return indexOfKey(keys, keyOfValue(bmp, le32(row + 4 * std::size_t(x))));
             });
             break;
     }

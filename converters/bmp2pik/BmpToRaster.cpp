@@ -16,51 +16,69 @@ namespace {
 constexpr DialogueTexts kTexts{"||Pixelmoor256 Image Converter from BMP to PIK||",
                                "File was succesfully converted, PIK file name - ", ".PIK"};
 
-// Pixels per block: whole columns, looked up and formatted by one worker.
+// Pixels per band: whole columns, looked up by one worker, wide enough that the
+// lookup reads long runs of each source row.
+constexpr std::size_t kBandPixels = std::size_t(1) << 20;
+// Pixels per block: whole columns, formatted by one worker and written at once.
 constexpr std::size_t kBlockPixels = std::size_t(1) << 16;
 
+// The records of columns x0 .. x0 + count - 1 with the given indices, in file order.
+std::size_t formatColumns(const std::uint8_t* p, std::size_t height, const RecordTexts& texts, int x0, int count,
+                          char* text) {
+    char* out = text;
+    for (int x = x0; x < x0 + count; ++x)
+        for (std::size_t y = 0; y < height; ++y, ++p)
+            if (*p) out = appendCachedRecord(out, texts, x, std::int32_t(y), *p);
+    return std::size_t(out - text);
+}
+
 struct Block {
-    std::unique_ptr<std::uint8_t[]> indices;
     std::unique_ptr<char[]> text;
     std::size_t used = 0;
 };
 
-// The records of columns x0 .. x0 + count - 1, in file order.
-void formatBlock(const IndexColumns& fill, int height, const RecordTexts& texts, int x0, int count, Block& b) {
-    const std::size_t h = std::size_t(height);
-    fill(x0, count, b.indices.get());
-    const std::uint8_t* p = b.indices.get();
-    char* out = b.text.get();
-    for (int x = x0; x < x0 + count; ++x)
-        for (std::size_t y = 0; y < h; ++y, ++p)
-            if (*p) out = appendCachedRecord(out, texts, x, std::int32_t(y), *p);
-    b.used = std::size_t(out - b.text.get());
-}
-
 }  // namespace
 
-// Blocks are formatted in parallel and written in order, each with one write.
+// Bands of columns are filled on a worker thread ahead of their use; each band's
+// blocks of columns are formatted on workers and written in order, each with
+// one write, by the calling thread.
 int writeIndexRecords(RasterWriter& w, int width, int height, const IndexColumns& fill) {
     const std::size_t h = std::size_t(height);
-    const int columns = int(std::clamp<std::size_t>(kBlockPixels / h, 1, std::size_t(width)));
-    const std::size_t blocks = (std::size_t(width) + std::size_t(columns) - 1) / std::size_t(columns);
+    const int bandColumns = int(std::clamp<std::size_t>(kBandPixels / h, 1, std::size_t(width)));
+    const int blockColumns = int(std::clamp<std::size_t>(kBlockPixels / h, 1, std::size_t(bandColumns)));
+    const std::size_t bands = (std::size_t(width) + std::size_t(bandColumns) - 1) / std::size_t(bandColumns);
     RecordTexts texts;
     prepareRecordTexts(texts, std::max(width, height) - 1);
-    const int workers = blocks > 1 ? pipelineWorkers(7) : 0;
-    std::vector<Block> slots(std::min<std::size_t>(blocks, std::size_t(workers) + 2));
-    for (Block& b : slots) {
-        b.indices = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(columns) * h);
-        b.text = std::make_unique_for_overwrite<char[]>(std::size_t(columns) * h * kCachedRecordRoom);
-    }
+    // The calling thread writes all the time: the formatting workers leave it a core.
+    const int cores = pipelineWorkers(8);
+    const int formatters = cores > 1 ? cores - 1 : 0;
+    std::vector<std::unique_ptr<std::uint8_t[]>> bandSlots(std::min<std::size_t>(bands, 2));
+    for (auto& b : bandSlots) b = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(bandColumns) * h);
+    std::vector<Block> blockSlots(std::size_t(formatters) + 2);
+    for (Block& b : blockSlots) b.text = std::make_unique_for_overwrite<char[]>(std::size_t(blockColumns) * h * kCachedRecordRoom);
     int error = 0;
     runOrdered(
-        blocks, workers, slots.size(),
+        bands, bands > 1 && cores > 1 ? 1 : 0, bandSlots.size(),
         [&](std::size_t k, std::size_t slot) {
-            const int x0 = int(k) * columns;
-            formatBlock(fill, height, texts, x0, std::min(columns, width - x0), slots[slot]);
+            const int x0 = int(k) * bandColumns;
+            fill(x0, std::min(bandColumns, width - x0), bandSlots[slot].get());
         },
-        [&](std::size_t, std::size_t slot) {
-            error = writeBlock(w.out, slots[slot].text.get(), slots[slot].used);
+        [&](std::size_t k, std::size_t band) {
+            const int x0 = int(k) * bandColumns;
+            const int end = std::min(x0 + bandColumns, width);
+            const std::size_t blocks = std::size_t(end - x0 + blockColumns - 1) / std::size_t(blockColumns);
+            runOrdered(
+                blocks, blocks > 1 ? formatters : 0, std::min(blocks, blockSlots.size()),
+                [&](std::size_t j, std::size_t slot) {
+                    const int x = x0 + int(j) * blockColumns;
+                    const std::uint8_t* indices = bandSlots[band].get() + std::size_t(x - x0) * h;
+                    Block& b = blockSlots[slot];
+                    b.used = formatColumns(indices, h, texts, x, std::min(blockColumns, end - x), b.text.get());
+                },
+                [&](std::size_t, std::size_t slot) {
+                    error = writeBlock(w.out, blockSlots[slot].text.get(), blockSlots[slot].used);
+                    return error == 0;
+                });
             return error == 0;
         });
     return error;
