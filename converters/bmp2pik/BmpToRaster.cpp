@@ -52,9 +52,10 @@ int writeIndexRecords(RasterWriter& w, int width, int height, const IndexColumns
     // The calling thread writes all the time: the formatting workers leave it a core.
     const int cores = pipelineWorkers(8);
     const int formatters = cores > 1 ? cores - 1 : 0;
-    std::vector<std::unique_ptr<std::uint8_t[]>> bandSlots(std::min<std::size_t>(bands, 2));
+    // In turn on one core, one slot of each kind does.
+    std::vector<std::unique_ptr<std::uint8_t[]>> bandSlots(std::min<std::size_t>(bands, cores > 1 ? 2 : 1));
     for (auto& b : bandSlots) b = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(bandColumns) * h);
-    std::vector<Block> blockSlots(std::size_t(formatters) + 2);
+    std::vector<Block> blockSlots(formatters > 0 ? std::size_t(formatters) + 2 : 1);
     for (Block& b : blockSlots) b.text = std::make_unique_for_overwrite<char[]>(std::size_t(blockColumns) * h * kCachedRecordRoom);
     int error = 0;
     runOrdered(
