@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ColumnTiles.hpp"
 #include "FileNames.hpp"
 #include "Palette.hpp"
 #include "PictureLimits.hpp"
@@ -279,34 +280,11 @@ inline std::uint8_t packedEntry(const std::uint8_t* row, int x, int bits) {
     return std::uint8_t(row[x / perByte] >> shift & ((1 << bits) - 1));
 }
 
-// The lookup walks its columns in strips of 64 rows, each strip in tiles of
-// 64 x 64 from left to right: a tile's rows are read left to right into a
-// buffer of one 64-byte line per column, and each line then goes to its column
-// in one copy. So the source is read nearly in file order, a strip's pages
-// while the strip is on them, and each line of the output is stored once.
-// Storing each index straight into its column touches a line per column and
-// row instead, lines a multiple of 4 KiB apart that the cache keeps only a few
-// of; reading a few columns of every row at a time leaves most of each source
-// line and page unused. Both were several times slower.
-constexpr int kTileSide = 64;
-
+// The lookup walks the picture's rows in tiles (see walkColumnTiles).
 template <typename IndexAt>
 void walkTiles(const LoadedBmp& b, int x0, int count, std::uint8_t* out, IndexAt indexAt) {
-    const std::size_t h = std::size_t(b.height);
-    alignas(64) std::uint8_t tile[kTileSide][kTileSide];
-    for (int y0 = 0; y0 < b.height; y0 += kTileSide) {
-        const int rows = std::min(kTileSide, b.height - y0);
-        for (int c0 = 0; c0 < count; c0 += kTileSide) {
-            const int columns = std::min(kTileSide, count - c0);
-            for (int r = 0; r < rows; ++r) {
-                const int y = y0 + r;
-                const std::uint8_t* row = b.rows + std::ptrdiff_t(y) * b.stride;
-                for (int i = 0; i < columns; ++i) tile[i][r] = indexAt(row, x0 + c0 + i, y);
-            }
-            for (int i = 0; i < columns; ++i)
-                std::memcpy(out + std::size_t(c0 + i) * h + std::size_t(y0), tile[i], std::size_t(rows));
-        }
-    }
+    walkColumnTiles(
+        b.height, x0, count, out, [&b](int y) { return b.rows + std::ptrdiff_t(y) * b.stride; }, indexAt);
 }
 
 }  // namespace

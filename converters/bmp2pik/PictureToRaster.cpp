@@ -6,6 +6,7 @@
 
 #include "ArgumentMode.hpp"
 #include "BmpToRaster.hpp"
+#include "ColumnTiles.hpp"
 #include "ColourMapping.hpp"
 #include "OrderedPipeline.hpp"
 #include "PictureInput.hpp"
@@ -95,10 +96,9 @@ JobOutcome convertPicture(const ParsedArguments& args, const ConversionJob& job)
     const std::size_t records = mapPicture(picture, modeOf(args), plane.get());
     const std::uint8_t* indices = plane.get();
     const IndexColumns fill = [indices, w, h](int x0, int count, std::uint8_t* out) {
-        for (std::size_t y = 0; y < std::size_t(h); ++y) {
-            const std::uint8_t* row = indices + y * std::size_t(w) + std::size_t(x0);
-            for (std::size_t i = 0; i < std::size_t(count); ++i) out[i * std::size_t(h) + y] = row[i];
-        }
+        walkColumnTiles(
+            h, x0, count, out, [indices, w](int y) { return indices + std::size_t(y) * std::size_t(w); },
+            [](const std::uint8_t* row, int x, int) { return row[x]; });
     };
     RasterWriter writer;
     int e = createRaster(writer, job.target);
