@@ -209,26 +209,26 @@ void BM_ExportTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A drawing of 100,000 pen records (sizes 1 to 5 along rows of the canvas),
-// replayed over the canvas and appended to the stroke log as Open does.
-void BM_OpenDrawing(benchmark::State& state) {
-    RunFolder run;
-    constexpr int kRecords = 100'000;
-    {
-        TextWriter w;
-        createText(w, "../images/long.pik", WriteMode::InPlace);
-        for (int i = 0; i < kRecords; ++i) {
-            const StrokeRecord r{1, std::int16_t(1 + i % 250), std::int16_t(51 + i % 449), std::int16_t(51 + (i / 449) % 349),
-                                 std::int16_t(1 + i / 97 % 5), 15};
-            for (long v : {long(r.tool), long(r.paintColor), long(r.x), long(r.y), long(r.brushSize)}) {
-                writeInt(w, v);
-                writeChar(w, ' ');
-            }
-            writeInt(w, r.otherColor);
-            writeLineEnd(w);
+// A drawing of `records` records of one tool along rows of the canvas (sizes 1
+// to 5, or all of `size`), written as the program writes them.
+void writeDrawing(const char* path, int records, int tool, int size) {
+    TextWriter w;
+    createText(w, path, WriteMode::InPlace);
+    for (int i = 0; i < records; ++i) {
+        const StrokeRecord r{std::int16_t(tool), std::int16_t(1 + i % 250), std::int16_t(51 + i % 449),
+                             std::int16_t(51 + (i / 449) % 349), std::int16_t(size ? size : 1 + i / 97 % 5), 15};
+        for (long v : {long(r.tool), long(r.paintColor), long(r.x), long(r.y), long(r.brushSize)}) {
+            writeInt(w, v);
+            writeChar(w, ' ');
         }
-        closeText(w);
+        writeInt(w, r.otherColor);
+        writeLineEnd(w);
     }
+    closeText(w);
+}
+
+// Opening the drawing: replayed over the canvas and appended to the stroke log as Open does.
+void openDrawingTimed(benchmark::State& state, int records) {
     openStrokeLog();
     editor.fileName = "long.pik";
     for (auto _ : state) {
@@ -238,9 +238,27 @@ void BM_OpenDrawing(benchmark::State& state) {
         state.ResumeTiming();
     }
     removeStrokeLog();
-    state.SetItemsProcessed(std::int64_t(kRecords) * state.iterations());
+    state.SetItemsProcessed(std::int64_t(records) * state.iterations());
+}
+
+// A drawing of 100,000 pen records (sizes 1 to 5 along rows of the canvas).
+void BM_OpenDrawing(benchmark::State& state) {
+    RunFolder run;
+    constexpr int kRecords = 100'000;
+    writeDrawing("../images/long.pik", kRecords, 1, 0);
+    openDrawingTimed(state, kRecords);
 }
 BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drawing of 1,000,000 records: pen (tool 1, sizes 1 to 5) and round brush
+// (tool 5) of size 25.
+void BM_OpenMillionRecords(benchmark::State& state) {
+    RunFolder run;
+    constexpr int kRecords = 1'000'000;
+    writeDrawing("../images/long.pik", kRecords, int(state.range(0)), int(state.range(1)));
+    openDrawingTimed(state, kRecords);
+}
+BENCHMARK(BM_OpenMillionRecords)->ArgNames({"tool", "size"})->Args({1, 0})->Args({5, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every resource image once at the places the program draws them.
 void BM_DrawResourceImages(benchmark::State& state) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include "BmpTestWriter.hpp"
 #include "ConverterRun.hpp"
 #include "ImageLibrary.hpp"
+#include "Palette.hpp"
 #include "TestSupport.hpp"
 
 namespace {
@@ -259,6 +263,33 @@ TEST(ArgumentMode, Bmp2pikReadsBmpLayoutsAsTheDialogueDoes) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(readFile(dir / "a.PIK"), readFile(dir / "d.PIK"));
         EXPECT_EQ(readFile(dir / "a.PIK"), "3 2\r\n0 0 16 \r\n0 1 15 \r\n1 0 15 \r\n2 1 16 \r\n");
+    }
+}
+
+// A PNG of any size, across the tiles its indices are turned into columns by,
+// gives the records the dialogue gives for the same opaque pixels as a BMP.
+TEST(ArgumentMode, PngsOfAnySizeGiveTheDialoguesRecords) {
+    std::vector<Rgb> colours;
+    for (int i = 0; i < 256; i += 3)
+        if (const auto c = colorOfIndex(i)) colours.push_back(*c);
+    colours.push_back(kUnmapped);
+    std::mt19937 random(64);
+    for (const auto& [w, h] : {std::pair{1, 200}, {64, 64}, {65, 63}, {130, 67}, {300, 5}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        TestPicture picture{w, h, {}};
+        std::vector<std::uint8_t> rgba;
+        for (int i = 0; i < w * h; ++i) {
+            const Rgb c = colours[random() % colours.size()];
+            picture.pixels.push_back(c);
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
+        }
+        TempDir dir;
+        writeFile(dir / "d.bmp", encodeBmp(picture, {BmpFormat::Rgb24}));
+        writeFile(dir / "a.png", pngOf(w, h, rgba));
+        ASSERT_EQ(runConverterWith(BMP2PIK_PATH, dir.path, {{}, "d\n\n"}).exitCode, 0);
+        const ConverterRun run = runConverterWith(BMP2PIK_PATH, dir.path, {{"-q", "a.png"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(readFile(dir / "a.PIK") == readFile(dir / "d.PIK"));
     }
 }
 

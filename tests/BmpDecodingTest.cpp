@@ -255,6 +255,76 @@ TEST(BmpDecoding, EveryFormatGivesThePicturesPixels) {
         }
 }
 
+// Every mapped colour, and colours one step off one in each channel (most of
+// them unmapped, some sharing its red and green), in a random order.
+TestPicture everyPaletteColourAndNeighbours(int width, int height, unsigned seed) {
+    std::vector<Rgb> colours;
+    for (int i = 0; i < 256; ++i)
+        if (const auto c = colorOfIndex(i)) {
+            colours.push_back(*c);
+            for (int d : {-1, 1}) {
+                colours.push_back({std::uint8_t(c->r + d), c->g, c->b});
+                colours.push_back({c->r, std::uint8_t(c->g + d), c->b});
+                colours.push_back({c->r, c->g, std::uint8_t(c->b + d)});
+            }
+        }
+    std::mt19937 random(seed);
+    TestPicture p{width, height, {}};
+    for (int i = 0; i < width * height; ++i) p.pixels.push_back(colours[random() % colours.size()]);
+    return p;
+}
+
+// The lookup walks tiles of rows and columns; every size around the tiles'
+// edges, and any band of columns, gives what each pixel's colour says.
+TEST(BmpDecoding, IndicesOfAnyBandOfColumnsMatchEachPixel) {
+    struct Case {
+        const char* what;
+        BmpLayout layout;
+        bool manyColours;
+    };
+    const Case cases[] = {
+        {"24-bit", {BmpFormat::Rgb24}, true},          {"24-bit top-down", {BmpFormat::Rgb24, 40, true}, true},
+        {"32-bit", {BmpFormat::Rgb32}, true},          {"32-bit bitfields", {BmpFormat::Bitfields32, 52}, true},
+        {"8-bit", {BmpFormat::Bits8}, false},          {"4-bit", {BmpFormat::Bits4}, false},
+        {"1-bit top-down", {BmpFormat::Bits1, 40, true}, false}, {"RLE8", {BmpFormat::Rle8}, false},
+    };
+    const std::pair<int, int> sizes[] = {{1, 65}, {63, 64}, {64, 63}, {65, 129}, {130, 1}, {129, 200}};
+    std::mt19937 random(16);
+    for (const Case& c : cases)
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(w) + "x" + std::to_string(h));
+            TestPicture p = c.manyColours ? everyPaletteColourAndNeighbours(w, h, unsigned(w * 1000 + h))
+                                          : sixteenColours(w, h);
+            if (c.layout.format == BmpFormat::Bits1)
+                for (Rgb& px : p.pixels) px = px == p.pixels[0] ? px : Rgb{255, 255, 255};
+            TempDir dir;
+            writeFile(dir / "p.bmp", encodeBmp(p, c.layout));
+            LoadedBmp bmp;
+            ASSERT_EQ(loadBmp(dir / "p.bmp", bmp), BmpProblem::None);
+            std::vector<std::uint32_t> argb(std::size_t(w) * std::size_t(h));
+            bmpRowsArgb(bmp, 0, h, argb.data());
+            auto expected = [&](int x, int y) {
+                const std::uint32_t v = argb[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                const auto i = indexOfColor(std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v));
+                return v >> 24 && i ? *i : 0;
+            };
+            std::vector<std::pair<int, int>> bands = {{0, w}, {w - 1, 1}};
+            for (int k = 0; k < 4; ++k) {
+                const int x0 = int(random() % std::uint32_t(w));
+                bands.push_back({x0, 1 + int(random() % std::uint32_t(w - x0))});
+            }
+            for (const auto& [x0, count] : bands) {
+                std::vector<std::uint8_t> got(std::size_t(count) * std::size_t(h), 0xEE);
+                indexColumns(bmp, x0, count, got.data());
+                for (int i = 0; i < count; ++i)
+                    for (int y = 0; y < h; ++y)
+                        ASSERT_EQ(got[std::size_t(i) * std::size_t(h) + std::size_t(y)], expected(x0 + i, y))
+                            << "band " << x0 << "+" << count << " at " << x0 + i << "," << y;
+            }
+            EXPECT_EQ(convertBytes(encodeBmp(p, c.layout)), expectedPik(w, h, argb));
+        }
+}
+
 // An RLE8 file of a 4-entry table (black, white, 8000FF, 7D00FF) with the given stream.
 std::string rle8File(int width, int height, const std::string& stream, bool rle4 = false) {
     std::string bytes = encodeBmp(TestPicture{1, 1, {{0, 0, 0}}}, {rle4 ? BmpFormat::Rle4 : BmpFormat::Rle8});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "Fonts.hpp"
@@ -184,6 +187,42 @@ TEST_F(Graphics, PieSliceIsAFilledDiscWithItsOutline) {
     PieSlice(400, 200, 0, 360, 0);
     EXPECT_EQ(at(400, 200), 50);
     EXPECT_EQ(count(50, 399, 199, 401, 201), 1);
+}
+
+// Any disc, on the screen or partly off it, of any radius: the pixels within
+// (x * x + y * y <= r * r + r, each no further than r along an axis) in the fill
+// colour, then the outline drawn over them, whether its colour is the fill's,
+// differs, or shares only its low 8 bits.
+TEST_F(Graphics, PieSliceIsTheDiscUnderItsOutlineEverywhere) {
+    std::mt19937 random(25);
+    auto pick = [&](int low, int high) { return low + int(random() % std::uint32_t(high - low + 1)); };
+    auto background = [] {
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) PutPixel(x, y, (x / 3 + y / 5) % 4 + 1);
+    };
+    for (int k = 0; k < 160; ++k) {
+        const int r = k < 8 ? k : k % 4 == 0 ? pick(100, 3000) : k % 29 == 0 ? 32767 : pick(0, 60);
+        const int cx = pick(-80, kScreenWidth + 80), cy = pick(-80, kScreenHeight + 80);
+        const int fill = pick(10, 255);
+        const int outline = k % 3 == 0 ? fill : k % 3 == 1 ? fill + 256 : pick(10, 255);
+        SCOPED_TRACE(std::to_string(cx) + "," + std::to_string(cy) + " r " + std::to_string(r) + " colours " +
+                     std::to_string(fill) + "/" + std::to_string(outline));
+        background();
+        SetFillStyle(kSolidFill, fill);
+        SetColor(outline);
+        PieSlice(cx, cy, 0, 360, r);
+        const std::vector<std::uint8_t> got(screen().pixels, screen().pixels + kScreenWidth * kScreenHeight);
+        background();
+        const long limit = long(r) * r + r;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const long dx = x - cx, dy = y - cy;
+                if (std::abs(dx) <= r && std::abs(dy) <= r && dx * dx + dy * dy <= limit) PutPixel(x, y, fill);
+            }
+        Circle(cx, cy, r);
+        const std::vector<std::uint8_t> want(screen().pixels, screen().pixels + kScreenWidth * kScreenHeight);
+        ASSERT_TRUE(got == want);
+    }
 }
 
 TEST_F(Graphics, CircleOutlineOfRadiusOne) {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sched.h>
 #include <string>
 
 #include "BmpTestWriter.hpp"
 #include "BmpToRaster.hpp"
+#include "PixelsToRecords.hpp"
 #include "Palette.hpp"
+#include "RasterFile.hpp"
 #include "RasterToBmp.hpp"
 #include "TestSupport.hpp"
 
@@ -168,6 +171,47 @@ TEST(ParallelBmp2pik, BlocksOfColumnsComeInOrder) {
             const Rgb want = indexOfColor(c.r, c.g, c.b) ? c : Rgb{255, 255, 255};
             ASSERT_TRUE(back.at(x, y) == want) << x << "," << y;
         }
+}
+
+// Bands of columns filled ahead, blocks of them formatted beside the writing:
+// any shape gives every record in file order, on one core and on all. Heights
+// that leave a band of a few columns and a block of one, and a last band and
+// block cut short.
+TEST(ParallelBmp2pik, BandsAndBlocksOfAnyShapeGiveTheRecordsInOrder) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {300, 8193}, {5, 65537}, {70000, 3}, {1000, 1000}, {3, 300000}};
+    auto indexAt = [](int x, int y) {
+        const unsigned v = (unsigned(x) * 131u + unsigned(y) * 17u + unsigned(x / 7) * 3u) % 509u;
+        return v < 256 ? v : 0u;
+    };
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    for (const auto& [w, h] : sizes) {
+        std::string expected = std::to_string(w) + " " + std::to_string(h) + "\r\n";
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                if (const unsigned i = indexAt(x, y))
+                    expected += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(i) + " \r\n";
+        const IndexColumns fill = [&, h = h](int x0, int count, std::uint8_t* out) {
+            for (int i = 0; i < count; ++i)
+                for (int y = 0; y < h; ++y) *out++ = std::uint8_t(indexAt(x0 + i, y));
+        };
+        for (const bool oneCore : {true, false}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (oneCore ? " on one core" : " on all"));
+            ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), oneCore ? &one : &all), 0);
+            TempDir dir;
+            RasterWriter out;
+            ASSERT_EQ(createRaster(out, dir / "p.PIK"), 0);
+            ASSERT_EQ(writeHeader(out, w, h), 0);
+            ASSERT_EQ(writeIndexRecords(out, w, h, fill), 0);
+            ASSERT_EQ(closeRaster(out), 0);
+            EXPECT_TRUE(readFile(dir / "p.PIK") == expected);
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ColumnTiles.hpp"
 #include "FileNames.hpp"
 #include "Palette.hpp"
 #include "PictureLimits.hpp"
@@ -49,6 +50,32 @@ bool depthFitsCompression(int bits, std::uint32_t compression, std::uint32_t hea
 std::uint8_t indexOfKey(std::uint32_t key) {
     const std::int16_t i = indexOfColorKey(key);
     return i < 0 ? std::uint8_t(0) : std::uint8_t(i);
+}
+
+// indexOfKey for the per-pixel loops, in two byte-wide steps without a branch:
+// the page of the key's red and green, then blue's index in it. Page 0 holds
+// no index. Half the size of the palette's own table, so it stays in cache.
+struct ByteKeyTable {
+    std::uint8_t pageOf[65536];
+    std::uint8_t pages[256][256];
+};
+
+const ByteKeyTable& byteKeyTable() {
+    static const ByteKeyTable* const table = [] {
+        static ByteKeyTable t{};
+        for (std::uint32_t rg = 0; rg < 65536; ++rg) {
+            const std::int16_t page = kColorKeyTable.pageOf[rg];
+            if (page < 0) continue;
+            t.pageOf[rg] = std::uint8_t(page + 1);
+            for (std::uint32_t b = 0; b < 256; ++b) t.pages[page + 1][b] = indexOfKey(rg << 8 | b);
+        }
+        return &t;
+    }();
+    return *table;
+}
+
+inline std::uint8_t indexOfKey(const ByteKeyTable& t, std::uint32_t key) {
+    return t.pages[t.pageOf[key >> 8 & 0xFFFF]][key & 0xFF];
 }
 
 // A field of n bits widened to 8: its bits repeated under 8 bits (5 bits:
@@ -253,19 +280,11 @@ inline std::uint8_t packedEntry(const std::uint8_t* row, int x, int bits) {
     return std::uint8_t(row[x / perByte] >> shift & ((1 << bits) - 1));
 }
 
-// The lookup walks a block of columns (a tile as wide as the block, as high as
-// the picture) row by row, each row's part left to right, so the source is read
-// in file order; the indices go to the block's columns, whose bytes together
-// stay in cache. Walking a column at a time instead reads one pixel per row
-// and is several times slower.
+// The lookup walks the picture's rows in tiles (see walkColumnTiles).
 template <typename IndexAt>
 void walkTiles(const LoadedBmp& b, int x0, int count, std::uint8_t* out, IndexAt indexAt) {
-    const std::size_t h = std::size_t(b.height);
-    for (int y = 0; y < b.height; ++y) {
-        const std::uint8_t* row = b.rows + std::ptrdiff_t(y) * b.stride;
-        std::uint8_t* o = out + std::size_t(y);
-        for (int i = 0; i < count; ++i, o += h) *o = indexAt(row, x0 + i, y);
-    }
+    walkColumnTiles(
+        b.height, x0, count, out, [&b](int y) { return b.rows + std::ptrdiff_t(y) * b.stride; }, indexAt);
 }
 
 }  // namespace
@@ -406,14 +425,14 @@ void indexColumns(const LoadedBmp& bmp, int x0, int count, std::uint8_t* out) {
             });
             break;
         case BmpPixels::Rgb24:
-            walkTiles(bmp, x0, count, out, [](const std::uint8_t* row, int x, int) {
+            walkTiles(bmp, x0, count, out, [&keys = byteKeyTable()](const std::uint8_t* row, int x, int) {
                 const std::uint8_t* p = row + 3 * std::size_t(x);
-                return indexOfKey(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
+                return keys.pages[keys.pageOf[p[2] << 8 | p[1]]][p[0]];
             });
             break;
         case BmpPixels::Direct32:
-            walkTiles(bmp, x0, count, out, [&bmp](const std::uint8_t* row, int x, int) {
-                return indexOfKey(keyOfValue(bmp, le32(row + 4 * std::size_t(x))));
+            walkTiles(bmp, x0, count, out, [&bmp, &keys = byteKeyTable()](const std::uint8_t* row, int x, int) {
+                return indexOfKey(keys, keyOfValue(bmp, le32(row + 4 * std::size_t(x))));
             });
             break;
     }

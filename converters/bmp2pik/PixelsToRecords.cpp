@@ -15,7 +15,10 @@
 
 namespace {
 
-// Pixels per block: whole columns, looked up and formatted by one worker.
+// Pixels per band: whole columns, looked up by one worker, wide enough that the
+// lookup reads long runs of each source row.
+constexpr std::size_t kBandPixels = std::size_t(1) << 20;
+// Pixels per block: whole columns, formatted by one worker and written at once.
 constexpr std::size_t kBlockPixels = std::size_t(1) << 16;
 // Rows of pixels fetched at once while a band is mapped.
 constexpr int kRowBand = 64;
@@ -28,21 +31,18 @@ std::unique_ptr<T[]> uninitialised(std::size_t n) {
 }
 
 struct Block {
-    std::unique_ptr<std::uint8_t[]> indices;
     std::unique_ptr<char[]> text;
     std::size_t used = 0;
 };
 
-// The records of columns x0 .. x0 + count - 1, in file order.
-void formatBlock(const IndexColumns& fill, int height, const RecordTexts& texts, int x0, int count, Block& b) {
-    const std::size_t h = std::size_t(height);
-    fill(x0, count, b.indices.get());
-    const std::uint8_t* p = b.indices.get();
-    char* out = b.text.get();
+// The records of columns x0 .. x0 + count - 1 with the given indices, in file order.
+std::size_t formatColumns(const std::uint8_t* p, std::size_t height, const RecordTexts& texts, int x0, int count,
+                          char* text) {
+    char* out = text;
     for (int x = x0; x < x0 + count; ++x)
-        for (std::size_t y = 0; y < h; ++y, ++p)
+        for (std::size_t y = 0; y < height; ++y, ++p)
             if (*p) out = appendCachedRecord(out, texts, x, std::int32_t(y), *p);
-    b.used = std::size_t(out - b.text.get());
+    return std::size_t(out - text);
 }
 
 // Columns 0 .. count - 1 of `height` rows of `stride` bytes, column after
@@ -147,28 +147,47 @@ std::size_t mapPicture(int w, int h, ColourMode mode, const PixelRows& pixelRows
 
 }  // namespace
 
-// Blocks are formatted in parallel and written in order, each with one write.
+// Bands of columns are filled on a worker thread ahead of their use; each band's
+// blocks of columns are formatted on workers and written in order, each with
+// one write, by the calling thread.
 int writeIndexRecords(RasterWriter& w, int width, int height, const IndexColumns& fill) {
     const std::size_t h = std::size_t(height);
-    const int columns = int(std::clamp<std::size_t>(kBlockPixels / h, 1, std::size_t(width)));
-    const std::size_t blocks = (std::size_t(width) + std::size_t(columns) - 1) / std::size_t(columns);
+    const int bandColumns = int(std::clamp<std::size_t>(kBandPixels / h, 1, std::size_t(width)));
+    const int blockColumns = int(std::clamp<std::size_t>(kBlockPixels / h, 1, std::size_t(bandColumns)));
+    const std::size_t bands = (std::size_t(width) + std::size_t(bandColumns) - 1) / std::size_t(bandColumns);
     RecordTexts texts;
     prepareRecordTexts(texts, std::max(width, height) - 1);
-    const int workers = blocks > 1 ? pipelineWorkers(7) : 0;
-    std::vector<Block> slots(std::min<std::size_t>(blocks, std::size_t(workers) + 2));
-    for (Block& b : slots) {
-        b.indices = uninitialised<std::uint8_t>(std::size_t(columns) * h);
-        b.text = uninitialised<char>(std::size_t(columns) * h * kCachedRecordRoom);
-    }
+    // The calling thread writes all the time: the formatting workers leave it a core.
+    const int cores = pipelineWorkers(8);
+    const int formatters = cores > 1 ? cores - 1 : 0;
+    // In turn on one core, one slot of each kind does.
+    std::vector<std::unique_ptr<std::uint8_t[]>> bandSlots(std::min<std::size_t>(bands, cores > 1 ? 2 : 1));
+    for (auto& b : bandSlots) b = uninitialised<std::uint8_t>(std::size_t(bandColumns) * h);
+    std::vector<Block> blockSlots(formatters > 0 ? std::size_t(formatters) + 2 : 1);
+    for (Block& b : blockSlots) b.text = uninitialised<char>(std::size_t(blockColumns) * h * kCachedRecordRoom);
     int error = 0;
     runOrdered(
-        blocks, workers, slots.size(),
+        bands, bands > 1 && cores > 1 ? 1 : 0, bandSlots.size(),
         [&](std::size_t k, std::size_t slot) {
-            const int x0 = int(k) * columns;
-            formatBlock(fill, height, texts, x0, std::min(columns, width - x0), slots[slot]);
+            const int x0 = int(k) * bandColumns;
+            fill(x0, std::min(bandColumns, width - x0), bandSlots[slot].get());
         },
-        [&](std::size_t, std::size_t slot) {
-            error = writeBlock(w.out, slots[slot].text.get(), slots[slot].used);
+        [&](std::size_t k, std::size_t band) {
+            const int x0 = int(k) * bandColumns;
+            const int end = std::min(x0 + bandColumns, width);
+            const std::size_t blocks = std::size_t(end - x0 + blockColumns - 1) / std::size_t(blockColumns);
+            runOrdered(
+                blocks, blocks > 1 ? formatters : 0, std::min(blocks, blockSlots.size()),
+                [&](std::size_t j, std::size_t slot) {
+                    const int x = x0 + int(j) * blockColumns;
+                    const std::uint8_t* indices = bandSlots[band].get() + std::size_t(x - x0) * h;
+                    Block& b = blockSlots[slot];
+                    b.used = formatColumns(indices, h, texts, x, std::min(blockColumns, end - x), b.text.get());
+                },
+                [&](std::size_t, std::size_t slot) {
+                    error = writeBlock(w.out, blockSlots[slot].text.get(), blockSlots[slot].used);
+                    return error == 0;
+                });
             return error == 0;
         });
     return error;

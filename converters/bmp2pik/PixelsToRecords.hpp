@@ -15,7 +15,7 @@ struct RasterWriter;
 using IndexColumns = std::function<void(int x0, int count, std::uint8_t* out)>;
 
 // Writes the records of a width x height picture in file order, column by
-// column, formatting blocks of columns in parallel; returns 0 or errno.
+// column, filling bands of columns on worker threads; returns 0 or errno.
 int writeIndexRecords(RasterWriter& w, int width, int height, const IndexColumns& fill);
 
 // Fills out with rows y0 .. y0 + count - 1 of a picture, width 0xAARRGGBB

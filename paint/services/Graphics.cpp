@@ -202,14 +202,20 @@ void PieSlice(int cx, int cy, int, int, int r) {
     // Only rows on the screen, each half width from the square root: a huge
     // radius from a drawing file costs no more than the screen's height.
     const long top = std::max(-long(r), -long(cy)), bottom = std::min(long(r), long(kScreenHeight - 1) - cy);
+    // Each row's half width starts from the row before's, a step or two away (at
+    // most 2r steps in all); past a screen's width, from the square root.
+    const bool stepwise = r <= kScreenWidth;
+    long dx = 0;
     for (long dy = top; dy <= bottom; ++dy) {
         const long room = limit - dy * dy;  // the widest row has dx * dx <= room
-        long dx = std::min(long(r), long(std::sqrt(double(room))));
+        if (!stepwise || dy == top) dx = std::min(long(r), long(std::sqrt(double(room))));
         while (dx > 0 && dx * dx > room) --dx;
         while (dx < r && (dx + 1) * (dx + 1) <= room) ++dx;
         hline(cx - int(dx), cx + int(dx), cy + int(dy), std::uint8_t(g.fillColor));
     }
-    drawCircle(cx, cy, r, std::uint8_t(g.color));
+    // Every outline pixel (x * x + y * y <= r * r + r) lies in the disc, so in the
+    // fill's colour the outline changes nothing (the brush draws so).
+    if (std::uint8_t(g.color) != std::uint8_t(g.fillColor)) drawCircle(cx, cy, r, std::uint8_t(g.color));
 }
 
 void FloodFill(int x, int y, int border) {
