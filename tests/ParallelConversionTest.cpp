@@ -193,6 +193,7 @@ TEST(ParallelPik2bmp, AChunkFromAnyByteOnPaintsOnlyTheGeneralReadersRecords) {
         "6 5\r\n1\n2\n3\n4\n5\n3 4 45\n0 1 2 \r\n4 2 41 \r\n",
         "6 5\r\n1 2\n\n  \n3 4 45 \r\n\t\n\n5 1 44\n2 2 2 2 2\n1\n\n4 3 3 \r\n0 0 7 \r\n",
         "6 5\r\n4\x01\n\x02 3\r\n1 1\n5 4 9 8 7\r\n2 3 4\r\n",
+        columnOrder(4, 3),  // plain: the chunks meet from the first to the last
     };
     std::uint8_t bgr[256][3];
     for (int i = 0; i < 256; ++i) bgr[i][0] = std::uint8_t(i), bgr[i][1] = std::uint8_t(i ^ 0x5a), bgr[i][2] = std::uint8_t(255 - i);
@@ -207,11 +208,18 @@ TEST(ParallelPik2bmp, AChunkFromAnyByteOnPaintsOnlyTheGeneralReadersRecords) {
         ASSERT_GE(fd, 0);
         RecordChunk c;
         allocateChunk(c, 64);
-        for (std::size_t bytes = 1; bytes <= 12; ++bytes)
+        for (std::size_t bytes = 1; bytes <= 12; ++bytes) {
+            std::int64_t chainEnd = g.dataStart;  // where the chunks read one after another got to
+            bool chained = true;
             for (std::int64_t from = g.dataStart; from < std::int64_t(pik.size()); ++from) {
                 SCOPED_TRACE(::testing::Message() << "file of " << pik.size() << " bytes, chunk [" << from << ", +" << bytes << ")");
                 std::fill(got.begin(), got.end(), std::uint8_t(255));
                 readChunk(fd, g.dataStart, from, bytes, t, c, Painting::Alone);
+                if (chained && (from - g.dataStart) % std::int64_t(bytes) == 0) {
+                    EXPECT_EQ(c.start, chainEnd) << "a chunk starts where the one before stopped";
+                    chainEnd = c.end;
+                    chained = !c.handOver;
+                }
                 // Past the end of data the general reader reads nothing: the
                 // conversion decides about such chunks.
                 if (c.start < 0 || c.start > g.stop) continue;
@@ -231,6 +239,7 @@ TEST(ParallelPik2bmp, AChunkFromAnyByteOnPaintsOnlyTheGeneralReadersRecords) {
                 EXPECT_TRUE(got == want) << "chunk painted [" << c.start << ", " << c.end << ")";
                 EXPECT_EQ(c.count, painted);
             }
+        }
         ::close(fd);
         expectSameEveryWay(pik, "file of " + std::to_string(pik.size()) + " bytes");
     }
