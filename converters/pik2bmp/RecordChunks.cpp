@@ -69,11 +69,12 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
     bool handOver = false;
     bool skip = !paintFirst;
     c.start = skip ? -1 : base + (p - text);
-    // Set once a line start at or after the limit is passed: one record more.
-    bool last = p - text >= stopAt;
     // The writers' form may be tried while a whole record of it fits before the end.
     const unsigned char* const plainEnd = end - std::min<std::ptrdiff_t>(end - text, 32);
     for (;;) {
+        // The last line start before the record: once it lies at or after the
+        // limit, this record is the chunk's last.
+        const unsigned char* lineStart = p;
         std::uint64_t x = 0, y = 0, index = 0;
         const unsigned char* q = p < plainEnd ? writersRecord(p, x, y, index) : nullptr;
         if (q) {
@@ -83,8 +84,7 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
             while (p < end) {
                 const unsigned char b = *p;
                 if (b == '\n') {
-                    ++p;
-                    last |= p - text >= stopAt;
+                    lineStart = ++p;
                     continue;
                 }
                 if (b > 0x20 || b == kEndMark) break;
@@ -125,8 +125,7 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
             }
             ++count;
         }
-        if (last) break;
-        last = p - text >= stopAt;
+        if (lineStart - text >= stopAt) break;
     }
     c.count = count;
     c.leastPixel = least;
