@@ -4,9 +4,12 @@
 // several threads: the file must hold them in order.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <random>
 #include <sched.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "BmpTestWriter.hpp"
 #include "BmpToRaster.hpp"
@@ -14,6 +17,7 @@
 #include "Palette.hpp"
 #include "RasterFile.hpp"
 #include "RasterToBmp.hpp"
+#include "RecordChunks.hpp"
 #include "TestSupport.hpp"
 
 namespace {
@@ -136,6 +140,110 @@ TEST(ParallelPik2bmp, RandomTexts) {
             if (random() % 25 == 0) pik.insert(pik.size() - 1 - random() % 8, pieces[random() % std::size(pieces)]);
         }
         expectSameEveryWay(pik, "random file " + std::to_string(file));
+    }
+}
+
+// A record as the general reader reads it, with where its text begins and where
+// the reading after it goes on.
+struct PlacedRecord {
+    RasterRecord record;
+    std::int64_t start, end;
+};
+
+struct GeneralReading {
+    std::int32_t width = 0, height = 0;
+    std::int64_t dataStart = 0;
+    std::int64_t stop = 0;  // where it stopped (end of data, or a record it refused)
+    std::vector<PlacedRecord> records;
+};
+
+GeneralReading readPlaced(const std::string& path) {
+    GeneralReading g;
+    RasterReader r;
+    EXPECT_EQ(openRaster(r, path, kConverterDialect), 0);
+    EXPECT_EQ(readHeader(r, g.width, g.height), 0);
+    g.dataStart = g.stop = scannerOffset(r.scanner);
+    RasterRecord rec;
+    while (!atEnd(r)) {
+        const std::int64_t start = scannerOffset(r.scanner);
+        if (readRecord(r, rec)) break;
+        g.records.push_back({rec, start, scannerOffset(r.scanner)});
+        g.stop = scannerOffset(r.scanner);
+    }
+    closeRaster(r);
+    return g;
+}
+
+// Between two of the general reader's records (blanks only around it).
+bool betweenRecords(const GeneralReading& g, std::int64_t at) {
+    std::int64_t gapStart = g.dataStart;
+    for (const PlacedRecord& p : g.records) {
+        if (at >= gapStart && at <= p.start) return true;
+        gapStart = p.end;
+    }
+    return at >= gapStart && at <= g.stop;
+}
+
+TEST(ParallelPik2bmp, AChunkFromAnyByteOnPaintsOnlyTheGeneralReadersRecords) {
+    // Threads paint chunks before the chunks before them are read, so a chunk may
+    // begin inside a record that spans lines; its first line then looks like a
+    // record of its own. Every chunk, from every byte, with chunks that end at
+    // every byte: only the general reader's records from where it says it starts.
+    const std::string files[] = {
+        std::string("2762 31\n\0\0\0\0\0\0\0\0" "0 \x01\0\0\n2 9 1\r\n", 29),
+        "6 5\r\n1 1 40 \r\n1\r\n2 40 \r\n2 2 50 \r\n3 3 60 \r\n",
+        "6 5\r\n1\n2\n3\n4\n5\n3 4 45\n0 1 2 \r\n4 2 41 \r\n",
+        "6 5\r\n1 2\n\n  \n3 4 45 \r\n\t\n\n5 1 44\n2 2 2 2 2\n1\n\n4 3 3 \r\n0 0 7 \r\n",
+        "6 5\r\n4\x01\n\x02 3\r\n1 1\n5 4 9 8 7\r\n2 3 4\r\n",
+        columnOrder(4, 3),  // plain: the chunks meet from the first to the last
+    };
+    std::uint8_t bgr[256][3];
+    for (int i = 0; i < 256; ++i) bgr[i][0] = std::uint8_t(i), bgr[i][1] = std::uint8_t(i ^ 0x5a), bgr[i][2] = std::uint8_t(255 - i);
+    for (const std::string& pik : files) {
+        TempDir dir;
+        writeFile(dir / "pic.PIK", pik);
+        const GeneralReading g = readPlaced(dir / "pic.PIK");
+        const std::size_t pitch = std::size_t(g.width) * 3;
+        std::vector<std::uint8_t> got(pitch * std::size_t(g.height)), want(got.size());
+        const PaintTarget t{g.width, g.height, pitch, got.data(), bgr};
+        const int fd = ::open((dir / "pic.PIK").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        RecordChunk c;
+        allocateChunk(c, 64);
+        for (std::size_t bytes = 1; bytes <= 12; ++bytes) {
+            std::int64_t chainEnd = g.dataStart;  // where the chunks read one after another got to
+            bool chained = true;
+            for (std::int64_t from = g.dataStart; from < std::int64_t(pik.size()); ++from) {
+                SCOPED_TRACE(::testing::Message() << "file of " << pik.size() << " bytes, chunk [" << from << ", +" << bytes << ")");
+                std::fill(got.begin(), got.end(), std::uint8_t(255));
+                readChunk(fd, g.dataStart, from, bytes, t, c, Painting::Alone);
+                if (chained && (from - g.dataStart) % std::int64_t(bytes) == 0) {
+                    EXPECT_EQ(c.start, chainEnd) << "a chunk starts where the one before stopped";
+                    chainEnd = c.end;
+                    chained = !c.handOver;
+                }
+                // Past the end of data the general reader reads nothing: the
+                // conversion decides about such chunks.
+                if (c.start < 0 || c.start > g.stop) continue;
+                EXPECT_TRUE(betweenRecords(g, c.start)) << "starts at " << c.start;
+                if (!c.handOver) {
+                    EXPECT_TRUE(betweenRecords(g, c.end)) << "ends at " << c.end;
+                }
+                std::fill(want.begin(), want.end(), std::uint8_t(255));
+                std::size_t painted = 0;
+                for (const PlacedRecord& p : g.records) {
+                    const RasterRecord& r = p.record;
+                    if (p.start < c.start || p.start >= c.end) continue;
+                    if (r.index < 0 || r.index > 255 || r.x < 0 || r.x >= g.width || r.y < 0 || r.y >= g.height) continue;
+                    std::copy_n(bgr[r.index], 3, want.begin() + std::ptrdiff_t(std::size_t(r.y) * pitch + std::size_t(r.x) * 3));
+                    ++painted;
+                }
+                EXPECT_TRUE(got == want) << "chunk painted [" << c.start << ", " << c.end << ")";
+                EXPECT_EQ(c.count, painted);
+            }
+        }
+        ::close(fd);
+        expectSameEveryWay(pik, "file of " + std::to_string(pik.size()) + " bytes");
     }
 }
 

@@ -41,13 +41,13 @@ struct OpenRaster {
 
 // On one thread: from `from` (a line start), each chunk in turn paints as it
 // parses, until one hands over. Leaves the reader where the general reader goes on.
-bool paintInTurn(RasterReader& r, const PaintTarget& t, std::int64_t dataStart, std::int64_t from,
-                 std::int64_t fileSize, std::size_t chunkBytes) {
+bool paintInTurn(RasterReader& r, const PaintTarget& t, std::int64_t from, std::int64_t fileSize,
+                 std::size_t chunkBytes) {
     RecordChunk c;
     allocateChunk(c, chunkBytes);
     std::int64_t resumeAt = from;
     for (std::int64_t at = from; at < fileSize; at += std::int64_t(chunkBytes)) {
-        readChunk(r.scanner.fd, dataStart, at, chunkBytes, t, c, Painting::Alone);
+        readChunk(r.scanner.fd, from, at, chunkBytes, t, c, Painting::Alone);
         if (c.start != resumeAt) break;
         resumeAt = c.end;
         if (c.handOver) break;
@@ -141,8 +141,9 @@ void readStripe(int fd, std::int64_t dataStart, std::int64_t from, std::int64_t 
 // only pixels beyond all that the stripes before painted (so no two stripes
 // shared a pixel and the order they painted in did not matter). From the first
 // stripe that fails the latter, every record is painted again in order.
-// Stripes after one that handed over were painted in vain and are painted
-// again by the general reader, unless the data ends before them (0x1A).
+// Stripes after one that handed over were painted in vain; they painted only
+// records the general reader reads too (RecordChunks.hpp), which it paints
+// again, unless the data ends before them (0x1A).
 bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& colors, RecordReading reading,
                  std::int64_t& unsure) {
     unsure = -1;
@@ -161,7 +162,7 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
     }
     const PaintTarget t{bitmap.width, bitmap.height, bitmap.pitch, bitmap.pixels.get(), bgr};
     const int fd = r.scanner.fd;
-    if (stripes < 2 || reading.workers < 1) return paintInTurn(r, t, dataStart, dataStart, st.st_size, chunkBytes);
+    if (stripes < 2 || reading.workers < 1) return paintInTurn(r, t, dataStart, st.st_size, chunkBytes);
 
     std::vector<Stripe> done(stripes);
     StripeShares shares(stripes, std::size_t(reading.workers));
@@ -194,7 +195,7 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
         if (s.start != resumeAt) break;
         if (s.count) {
             if (std::int64_t(s.leastPixel) <= greatest)
-                return paintInTurn(r, t, dataStart, resumeAt, st.st_size, chunkBytes);
+                return paintInTurn(r, t, resumeAt, st.st_size, chunkBytes);
             greatest = std::max(greatest, std::int64_t(s.greatestPixel));
         }
         resumeAt = s.end;

@@ -53,11 +53,13 @@ inline void paintBytes(std::uint8_t* at, const std::uint8_t* colour) {
     }
 }
 
-// Parses from `p` (a place between records) until the first line start at or
-// after `limit`. base is the file offset of text[0]; atEof: the text ends where the file does.
+// Parses from `p` (a line start) through the first record that begins after the
+// first line start at or after `limit`. Unless paintFirst, the first record is
+// read but not painted: the chunk before paints it. base is the file offset of
+// text[0]; atEof: the text ends where the file does.
 template <Painting kPainting>
 void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, const unsigned char* end,
-           std::int64_t base, std::int64_t limit, bool atEof, const PaintTarget& t) {
+           std::int64_t base, std::int64_t limit, bool atEof, bool paintFirst, const PaintTarget& t) {
     const std::ptrdiff_t stopAt = std::ptrdiff_t(limit - base);  // may lie past end
     const std::uint64_t width = std::uint64_t(t.width), height = std::uint64_t(t.height), pitch = t.pitch;
     std::uint8_t* const pixels = t.pixels;
@@ -65,32 +67,33 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
     std::size_t count = 0;
     std::uint64_t least = ~std::uint64_t(0), greatest = 0;
     bool handOver = false;
+    bool skip = !paintFirst;
+    c.start = skip ? -1 : base + (p - text);
     // The writers' form may be tried while a whole record of it fits before the end.
     const unsigned char* const plainEnd = end - std::min<std::ptrdiff_t>(end - text, 32);
     for (;;) {
+        // The last line start before the record: once it lies at or after the
+        // limit, this record is the chunk's last.
+        const unsigned char* lineStart = p;
         std::uint64_t x = 0, y = 0, index = 0;
         const unsigned char* q = p < plainEnd ? writersRecord(p, x, y, index) : nullptr;
         if (q) {
             p = q;
         } else {
-            // Blanks and empty lines; every line start is a place to stop.
-            bool lineStart = false;
+            // Blanks and empty lines.
             while (p < end) {
                 const unsigned char b = *p;
                 if (b == '\n') {
-                    ++p;
-                    if (p - text >= stopAt) {
-                        lineStart = true;
-                        break;
-                    }
+                    lineStart = ++p;
                     continue;
                 }
                 if (b > 0x20 || b == kEndMark) break;
                 ++p;
             }
-            if (lineStart) break;
             if (p == end) {
                 handOver = !atEof;
+                // Nothing left to paint: the chunk starts where the file ends.
+                if (skip && atEof) c.start = base + (p - text);
                 break;
             }
             const unsigned char* const record = p;
@@ -109,7 +112,11 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
             }
             p = q + 1;
         }
-        if (index < 256 && x < width && y < height) {
+        if (skip) {
+            // Whatever came before, a record ends at this plain line's end.
+            skip = false;
+            c.start = base + (p - text);
+        } else if (index < 256 && x < width && y < height) {
             paintBytes<kPainting>(pixels + y * pitch + x * 3, bgr[index]);
             if constexpr (kPainting == Painting::Shared) {
                 const std::uint64_t pixel = x << 16 | y;
@@ -118,7 +125,7 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
             }
             ++count;
         }
-        if (p - text >= stopAt) break;
+        if (lineStart - text >= stopAt) break;
     }
     c.count = count;
     c.leastPixel = least;
@@ -149,7 +156,7 @@ void allocateChunk(RecordChunk& c, std::size_t chunkBytes) {
     c.text = std::make_unique_for_overwrite<char[]>(c.capacity);
 }
 
-void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
+void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
                RecordChunk& c, Painting painting) {
     c.count = 0;
     c.leastPixel = ~std::uint64_t(0);
@@ -157,7 +164,7 @@ void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t ch
     c.start = c.end = -1;
     c.handOver = true;
     // Beyond the first chunk, one byte before tells whether a line starts at `from`.
-    const std::int64_t readFrom = from > dataStart ? from - 1 : from;
+    const std::int64_t readFrom = from > sureStart ? from - 1 : from;
     const std::size_t want = std::size_t(from - readFrom) + chunkBytes + kChunkOverlap;
     const std::int64_t got = readAt(fd, c.text.get(), want, readFrom);
     if (got < 0) return;
@@ -177,10 +184,10 @@ void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t ch
         }
         p = static_cast<const unsigned char*>(lf) + 1;
     }
-    c.start = readFrom + (p - text);
     const std::int64_t limit = from + std::int64_t(chunkBytes);
+    const bool paintFirst = from == sureStart;
     if (painting == Painting::Alone)
-        parse<Painting::Alone>(c, text, p, end, readFrom, limit, atEof, t);
+        parse<Painting::Alone>(c, text, p, end, readFrom, limit, atEof, paintFirst, t);
     else
-        parse<Painting::Shared>(c, text, p, end, readFrom, limit, atEof, t);
+        parse<Painting::Shared>(c, text, p, end, readFrom, limit, atEof, paintFirst, t);
 }

@@ -4,10 +4,16 @@
 // chunk painting its records into the bitmap as it parses them.
 //
 // The fast path's invariants, in one place:
-// - A chunk takes the records that begin from the first line start at or after
-//   its first byte, up to the first line start at or after its end; so chunks
-//   read one after another meet exactly, and the chunk before stopped where the
-//   next one starts.
+// - Line starts are not always record starts: the general reader takes a
+//   record's numbers across line ends. But a record always ends at the end of
+//   a plain line (one holding three numbers), whatever came before it.
+// - So a chunk reads the first record from the first line start at or after its
+//   first byte without painting it, and paints the records after it, up to and
+//   including the first record after the first line start at or after its end;
+//   chunks read one after another meet exactly (the chunk before stopped where
+//   the next one starts painting), and every record a chunk paints is one of
+//   the general reader's, wherever the chunk lies. Only a chunk that starts at
+//   a known record start (the first one) paints its first record.
 // - It parses only lines of the plain form "x y index ..." (digits only, single
 //   line, no 0x1A); at anything else it stops, and the general reader goes on
 //   from the start of that record.
@@ -36,7 +42,7 @@ inline constexpr std::size_t kChunkOverlap = 4096;
 struct RecordChunk {
     std::size_t capacity = 0;  // text bytes
     std::unique_ptr<char[]> text;
-    std::int64_t start = -1;  // file offset of the chunk's first line start; -1: not read
+    std::int64_t start = -1;  // file offset where the records it painted begin; -1: none known
     std::int64_t end = -1;    // file offset where parsing stopped
     bool handOver = false;    // the general reader must go on at `end`
     // The records painted, and the least and the greatest pixel they painted,
@@ -54,7 +60,8 @@ void allocateChunk(RecordChunk& c, std::size_t chunkBytes);
 enum class Painting { Alone, Shared };
 
 // Reads, parses and paints the chunk of file bytes [from, from + chunkBytes);
-// dataStart is the offset of the first record. Records whose index is above 255
-// or whose position lies outside the target paint nothing.
-void readChunk(int fd, std::int64_t dataStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
+// sureStart is a known record start (a chunk from there paints its first record
+// too). Records whose index is above 255 or whose position lies outside the
+// target paint nothing.
+void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
                RecordChunk& c, Painting painting);

@@ -18,13 +18,14 @@ namespace fs = std::filesystem;
 struct Target {
     const char* name;  // the folder under the corpus and the regressions
     FuzzResult (*entry)(const std::uint8_t*, std::size_t);
+    int runs;  // times each file is run: how threads interleave differs from run to run
 };
 
 constexpr Target kTargets[] = {
-    {"raster_reader", fuzzRasterReader},
-    {"stroke_log", fuzzStrokeLog},
-    {"pik2bmp", fuzzPik2bmp},
-    {"bmp2pik", fuzzBmp2pik},
+    {"raster_reader", fuzzRasterReader, 1},
+    {"stroke_log", fuzzStrokeLog, 1},
+    {"pik2bmp", fuzzPik2bmp, 100},
+    {"bmp2pik", fuzzBmp2pik, 1},
 };
 
 // The result a file's name asks for; false when the name says none.
@@ -67,9 +68,12 @@ std::size_t runFolder(const Target& t, const fs::path& folder) {
             continue;
         }
         const std::string bytes = readFile(file.string());
-        const FuzzResult got = t.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        EXPECT_STREQ(outcomeName(got.outcome), outcomeName(want.outcome));
-        EXPECT_EQ(got.code, want.code);
+        for (int run = 0; run < t.runs; ++run) {
+            const FuzzResult got = t.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            EXPECT_STREQ(outcomeName(got.outcome), outcomeName(want.outcome));
+            EXPECT_EQ(got.code, want.code);
+            if (got.outcome != want.outcome || got.code != want.code) break;
+        }
     }
     return files.size();
 }
