@@ -161,12 +161,12 @@ GeneralReading readPlaced(const std::string& path) {
     GeneralReading g;
     RasterReader r;
     EXPECT_EQ(openRaster(r, path, kConverterDialect), 0);
-    EXPECT_EQ(readHeader(r, g.width, g.height), 0);
+    EXPECT_EQ(readHeader(r, g.width, g.height), IoError::None);
     g.dataStart = g.stop = scannerOffset(r.scanner);
     RasterRecord rec;
     while (!atEnd(r)) {
         const std::int64_t start = scannerOffset(r.scanner);
-        if (readRecord(r, rec)) break;
+        if (failed(readRecord(r, rec))) break;
         g.records.push_back({rec, start, scannerOffset(r.scanner)});
         g.stop = scannerOffset(r.scanner);
     }
