@@ -18,6 +18,8 @@
 #include "PictureInput.hpp"
 #include "PictureToRaster.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct PhotoFolder {

@@ -16,6 +16,8 @@
 #include "RasterToBmp.hpp"
 #include "TextWriter.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 constexpr int kSide = 4096;

@@ -9,6 +9,8 @@
 #include "BenchBmp.hpp"
 #include "Palette.hpp"
 
+using namespace pixelmoor;
+
 int main(int argc, char** argv) {
     const long side = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 0;
     if (side <= 0 || side > 32768) {

@@ -9,6 +9,8 @@
 
 #include "NearestColour.hpp"
 
+using namespace pixelmoor;
+
 int main() {
     constexpr std::uint32_t kColours = 1u << 24;
     const auto t0 = std::chrono::steady_clock::now();

@@ -22,6 +22,8 @@
 #include "Runtime.hpp"
 #include "StrokeLog.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct BenchDir {

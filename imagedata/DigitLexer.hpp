@@ -5,6 +5,8 @@
 // line) it outran word-wide tricks, whose multiplies sit on every number.
 #include <cstdint>
 
+namespace pixelmoor {
+
 inline bool isDigitByte(unsigned char b) { return unsigned(b - '0') <= 9; }
 
 // Digits from p, at most up to `most` (no more than 19 bytes on, which 64 bits
@@ -30,3 +32,5 @@ inline const unsigned char* lexLongDigits(const unsigned char* p, const unsigned
     }
     return p;
 }
+
+}  // namespace pixelmoor

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace pixelmoor {
+
 std::string resolveIgnoringCase(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) return path;
@@ -65,3 +67,5 @@ int openRegularFile(const std::string& path, int& fd) {
     fd = d;
     return 0;
 }
+
+}  // namespace pixelmoor

@@ -3,6 +3,8 @@
 // one file each, and readers open only plain files.
 #include <string>
 
+namespace pixelmoor {
+
 // The name to open for reading: path itself when it exists; otherwise the one
 // entry of its folder whose name equals the base name ignoring ASCII case
 // (files named on a case-blind system, such as cat.PIK opened as cat.pik).
@@ -17,3 +19,5 @@ std::string resolveForWriting(const std::string& path);
 // checks that it is a regular file. Returns 0 with fd set, or the errno value:
 // EISDIR for a folder, ENXIO for anything else that is not a regular file.
 int openRegularFile(const std::string& path, int& fd);
+
+}  // namespace pixelmoor

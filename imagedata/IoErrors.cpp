@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+namespace pixelmoor {
+
 namespace {
 bool folderExists(const std::string& name) {
     const auto slash = name.find_last_of('/');
@@ -46,3 +48,5 @@ IoError ioError(int e, IoOperation op, const std::string& name) {
     }
 }
 
+
+}  // namespace pixelmoor

@@ -5,6 +5,8 @@
 // through ioError(), where the path and the operation are known.
 #include <string>
 
+namespace pixelmoor {
+
 enum class IoOperation { Open, Create, Read, Write, Close, Erase, ChangeDir };
 
 enum class [[nodiscard]] IoError : int {
@@ -30,3 +32,5 @@ constexpr int errorNumber(IoError e) { return static_cast<int>(e); }
 
 // Maps the errno value of a failed operation on `name`; 0 gives None.
 IoError ioError(int errnoValue, IoOperation op, const std::string& name);
+
+}  // namespace pixelmoor

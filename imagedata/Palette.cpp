@@ -1,5 +1,7 @@
 #include "Palette.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr std::uint32_t kTable[256] = {
@@ -92,3 +94,5 @@ std::optional<std::uint8_t> indexOfColor(std::uint8_t r, std::uint8_t g, std::ui
 }
 
 Rgb displayColor(std::uint8_t index) { return kPalette[index].color; }
+
+}  // namespace pixelmoor

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace pixelmoor {
+
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
@@ -43,3 +45,5 @@ inline std::int16_t indexOfColorKey(std::uint32_t key) {
     const std::int16_t page = kColorKeyTable.pageOf[(key >> 8) & 0xFFFF];
     return page < 0 ? std::int16_t(-1) : kColorKeyTable.pages[page][key & 0xFF];
 }
+
+}  // namespace pixelmoor

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr int kSlots = 16;
@@ -56,3 +58,5 @@ void endOnSignalsRemovingPendingFiles() {
     sigaddset(&sa.sa_mask, SIGHUP);
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &sa, nullptr);
 }
+
+}  // namespace pixelmoor

@@ -3,6 +3,8 @@
 #include "FileNames.hpp"
 #include "RecordTexts.hpp"
 
+namespace pixelmoor {
+
 int openRaster(RasterReader& r, const std::string& path, RasterDialect dialect) {
     r.dialect = dialect;
     r.error = IoError::None;
@@ -65,3 +67,5 @@ int writeRecord(RasterWriter& w, std::int64_t x, std::int64_t y, std::int64_t in
 int closeRaster(RasterWriter& w) { return closeText(w.out); }
 
 void abandonRaster(RasterWriter& w) { abandonText(w.out); }
+
+}  // namespace pixelmoor

@@ -7,6 +7,8 @@
 #include "TextScanner.hpp"
 #include "TextWriter.hpp"
 
+namespace pixelmoor {
+
 struct RasterRecord {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -52,3 +54,5 @@ int writeRecord(RasterWriter& w, std::int64_t x, std::int64_t y, std::int64_t in
 int closeRaster(RasterWriter& w);
 // Drops an unfinished file; an older file of that name stays as it was.
 void abandonRaster(RasterWriter& w);
+
+}  // namespace pixelmoor

@@ -12,6 +12,8 @@
 
 #include "RasterFile.hpp"
 
+namespace pixelmoor {
+
 inline constexpr std::string_view kAfterCoordinate = " ";
 inline constexpr std::string_view kAfterIndex = " \r\n";
 // Bytes appendRecord may write.
@@ -78,3 +80,5 @@ inline int writeRecordCached(RasterWriter& w, const RecordTexts& t, std::int32_t
     out.used += std::size_t(appendCachedRecord(p, t, x, y, index) - p);
     return out.error;
 }
+
+}  // namespace pixelmoor

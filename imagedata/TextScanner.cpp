@@ -10,6 +10,8 @@
 
 #include "DigitLexer.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
@@ -194,3 +196,5 @@ IoError skipLine(TextScanner& s, LineEnd kind) {
         return IoError::None;
     }
 }
+
+}  // namespace pixelmoor

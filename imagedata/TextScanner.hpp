@@ -12,6 +12,8 @@ enum class LineEnd { CR, LF };
 
 #include "IoErrors.hpp"
 
+namespace pixelmoor {
+
 // Reading steps give IoError::DiskReadError for a failed read and
 // IoError::InvalidNumericFormat for a number that does not convert or fit.
 
@@ -59,3 +61,5 @@ bool scanLineInPlace(TextScanner& s, LineEnd kind, int count, std::int64_t min, 
 // Advances past the next line end of the given kind (CR then one LF directly
 // behind it, or LF), or to the end of data.
 IoError skipLine(TextScanner& s, LineEnd kind);
+
+}  // namespace pixelmoor

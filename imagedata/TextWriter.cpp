@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace pixelmoor {
+
 namespace {
 
 std::string folderOf(const std::string& path) {
@@ -283,3 +285,5 @@ void abandonText(TextWriter& w) {
     w.used = 0;
     w.error = 0;
 }
+
+}  // namespace pixelmoor

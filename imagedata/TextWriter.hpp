@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace pixelmoor {
+
 enum class WriteMode {
     InPlace,      // create or truncate the file itself (work files)
     ReplaceSafely // write a temporary beside it, rename on close
@@ -99,3 +101,5 @@ inline int writeInt(TextWriter& w, std::int64_t v) {
 }
 
 inline int writeLineEnd(TextWriter& w) { return writeBytes(w, "\r\n", 2); }
+
+}  // namespace pixelmoor

@@ -14,6 +14,8 @@
 #include "PngFile.hpp"
 #include "RasterFile.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 // The wheel's place in the picture (drawWheelPicture in tools/Pictures.cpp):

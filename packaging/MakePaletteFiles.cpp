@@ -9,6 +9,8 @@
 #include "Palette.hpp"
 #include "PngFile.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 bool writeGimpPalette(const std::string& path) {

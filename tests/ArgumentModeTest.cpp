@@ -17,6 +17,8 @@
 #include "Palette.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kUnmapped{125, 0, 255};

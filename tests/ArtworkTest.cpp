@@ -17,6 +17,8 @@
 #include "ScreenLayout.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 constexpr int kW = 640, kH = 480;

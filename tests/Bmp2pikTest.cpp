@@ -11,6 +11,8 @@
 #include "ConverterRun.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 const std::string kBanner =

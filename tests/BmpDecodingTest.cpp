@@ -17,6 +17,8 @@
 #include "Palette.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 std::uint32_t argbOf(Rgb c, std::uint32_t a = 255) { return a << 24 | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b; }

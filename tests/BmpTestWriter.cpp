@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+using namespace pixelmoor;
+
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;

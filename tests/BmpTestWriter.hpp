@@ -8,6 +8,8 @@
 
 #include "Palette.hpp"
 
+using namespace pixelmoor;
+
 // Pixels row by row, top row first.
 struct TestPicture {
     int width = 0;

@@ -14,6 +14,8 @@
 #include "BmpSaving.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 // The bitmap's pixels through SDL_SaveBMP, from a packed copy of its rows.

@@ -21,6 +21,8 @@
 #include "Palette.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 const std::string kFailure = "Error!!! Source file doesnt founded in converter root directory...\n";

@@ -15,6 +15,8 @@
 #include "ConverterRun.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 enum class Shortage { Blocks, Inodes };

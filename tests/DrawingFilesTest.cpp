@@ -16,6 +16,8 @@
 #include "ScreenLayout.hpp"
 #include "StrokeLog.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 int at(const Framebuffer& s, int x, int y) { return s.pixels[y * kScreenWidth + x]; }

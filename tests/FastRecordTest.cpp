@@ -9,6 +9,8 @@
 #include "TestSupport.hpp"
 #include "TextScanner.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct Scan {

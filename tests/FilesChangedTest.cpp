@@ -7,6 +7,8 @@
 
 #include "ProgramHarness.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 

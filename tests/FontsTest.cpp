@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace pixelmoor;
+
 namespace {
 
 // Both fonts share one vertical layout: capitals and digits in rows 0..6, the

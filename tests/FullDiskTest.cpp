@@ -12,6 +12,8 @@
 
 #include "ProgramHarness.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 // Mounts a small tmpfs over a folder and fills it up; unmounts at the end.

@@ -11,6 +11,8 @@
 #include "HeadlessDevice.hpp"
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct Graphics : ::testing::Test {

@@ -14,6 +14,8 @@
 #include "Runtime.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 constexpr int kSizes[] = {1, 2, 3, 4, 5, 7, 10, 15, 20, 25};

@@ -14,6 +14,8 @@
 #include "TestSupport.hpp"
 #include "TextFiles.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 // An errno and a run-time code share numbers (ENOENT 2 and "file not found" 2,

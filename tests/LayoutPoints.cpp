@@ -4,6 +4,8 @@
 
 #include "ScreenLayout.hpp"
 
+using namespace pixelmoor;
+
 int main() {
     using namespace layout;
     const struct {

@@ -13,6 +13,8 @@
 #include "Graphics.hpp"
 #include "ProgramHarness.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 constexpr const char* kDab = "1 40 200 200 5 15\r\n";

@@ -14,6 +14,8 @@
 
 #include "ProgramHarness.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 constexpr int kNameX = 40, kNameY = 452;

@@ -14,6 +14,8 @@
 #include "Runtime.hpp"
 #include "StrokeLog.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 int at(const Framebuffer& s, int x, int y) { return s.pixels[y * kScreenWidth + x]; }

@@ -10,6 +10,8 @@
 #include "Palette.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 TEST(PaletteFiles, GimpPaletteListsTheMappedColoursByIndex) {

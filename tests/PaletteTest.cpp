@@ -2,6 +2,8 @@
 
 #include "Palette.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 std::uint32_t hex(const Rgb& c) { return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b; }

@@ -14,6 +14,8 @@
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 int at(const Framebuffer& s, int x, int y) { return s.pixels[y * kScreenWidth + x]; }

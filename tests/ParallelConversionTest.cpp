@@ -20,6 +20,8 @@
 #include "RecordChunks.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct Outcome {

@@ -11,6 +11,8 @@
 #include "RasterToBmp.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 const std::string kBanner =

@@ -6,6 +6,8 @@
 #include "Graphics.hpp"
 #include "Program.hpp"
 
+using namespace pixelmoor;
+
 ProgramRun::ProgramRun() {
     for (const char* sub : {"bin", "images", "extimgs"}) ::mkdir((root / sub).c_str(), 0777);
 }

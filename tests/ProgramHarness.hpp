@@ -7,6 +7,8 @@
 #include "ScreenLayout.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 struct ProgramRun {
     TempDir root;
     HeadlessDevice dev;

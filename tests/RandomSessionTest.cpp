@@ -15,6 +15,8 @@
 #include "ScreenLayout.hpp"
 #include "StrokeLog.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 using Area = Region;

@@ -5,6 +5,8 @@
 #include "RasterFile.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct ReadResult {

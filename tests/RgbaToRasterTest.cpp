@@ -16,6 +16,8 @@
 #include "RgbaToRaster.hpp"
 #include "TestSupport.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 std::vector<std::uint8_t> rgbaOf(const TestPicture& p, std::uint8_t alpha = 255) {

@@ -20,6 +20,8 @@
 #include "TextScanner.hpp"
 #include "TextWriter.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 int writeWhole(const std::string& path, WriteMode mode, const std::string& text, bool append = false) {

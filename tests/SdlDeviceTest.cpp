@@ -10,6 +10,8 @@
 
 #include "SdlDevice.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 TEST(SdlDevice, NoDisplayMeansNoGraphicsMode) {

@@ -11,6 +11,8 @@
 #include "Program.hpp"
 #include "SessionScript.hpp"
 
+using namespace pixelmoor;
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fputs("usage: session_screen ARTWORK_DIR WORK_DIR SESSION...\n", stderr);

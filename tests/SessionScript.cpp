@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace pixelmoor;
+
 namespace {
 
 unsigned buttonNamed(const std::string& name) {

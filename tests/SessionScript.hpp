@@ -8,6 +8,8 @@
 
 #include "HeadlessDevice.hpp"
 
+using namespace pixelmoor;
+
 inline constexpr int kHoldPasses = 3;
 
 // Appends the session's steps; false with a message naming the line on a bad command.

@@ -7,6 +7,8 @@
 #include "EditorState.hpp"
 #include "ProgramHarness.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 // Records a value of the editor after every pass.

@@ -10,6 +10,8 @@
 #include "ProgramHarness.hpp"
 #include "ScreenLayout.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct Target {

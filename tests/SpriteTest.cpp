@@ -12,6 +12,8 @@
 #include "ProgramHarness.hpp"
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct Glyphs : ::testing::Test {

@@ -5,6 +5,8 @@
 #include "TestSupport.hpp"
 #include "TextWriter.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 TEST(TextWriter, SafeReplaceOnlyOnceComplete) {

@@ -6,6 +6,8 @@
 #include "SdlDevice.hpp"
 #include "WebKeys.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct KeyPair {

@@ -10,6 +10,8 @@
 #include "WindowPresenter.hpp"
 #include "WindowSettings.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct Screens {

@@ -4,6 +4,8 @@
 
 #include "Graphics.hpp"
 
+namespace pixelmoor {
+
 using namespace look;
 
 void bevelFrame(int left, int top, int right, int bottom, int topLeft, int bottomRight) {
@@ -109,3 +111,5 @@ std::uint32_t nextRandom(ArtRandom& r) {
 }
 
 double randomUnit(ArtRandom& r) { return (nextRandom(r) >> 8) / 16777216.0; }
+
+}  // namespace pixelmoor

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
+namespace pixelmoor {
+
 namespace look {
 
 // Colour roles (palette indices).
@@ -78,3 +80,5 @@ struct ArtRandom {
 std::uint32_t nextRandom(ArtRandom& r);
 // 0 <= result < 1.
 double randomUnit(ArtRandom& r);
+
+}  // namespace pixelmoor

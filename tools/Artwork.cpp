@@ -10,6 +10,8 @@
 #include "RasterFile.hpp"
 #include "Runtime.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr int kPanelTransparent = 36;
@@ -155,3 +157,5 @@ bool writePreviews(const std::string& artFolder, const std::string& outFolder) {
     }
     return true;
 }
+
+}  // namespace pixelmoor

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+namespace pixelmoor {
+
 struct ArtImage {
     const char* file;
     int left, top;      // screen place of the image's top-left pixel
@@ -44,3 +46,5 @@ int writeArtwork(const std::string& folder, std::string& failedFile);
 // `artFolder` and writes them as PPM pictures into `outFolder`: "editor.ppm"
 // and "logo1.ppm" ... "logo4.ppm". Returns false when a picture could not be written.
 bool writePreviews(const std::string& artFolder, const std::string& outFolder);
+
+}  // namespace pixelmoor

@@ -11,6 +11,8 @@
 #include "Graphics.hpp"
 #include "ScreenLayout.hpp"
 
+namespace pixelmoor {
+
 using namespace look;
 
 namespace {
@@ -414,3 +416,5 @@ void drawTileButtons() {
     // Only the rim: the program draws the "#" in the middle, in the colour of the mode.
     drawButtonRim(kTileToggle.left, kTileToggle.top, kTileToggle.right, kTileToggle.bottom);
 }
+
+}  // namespace pixelmoor

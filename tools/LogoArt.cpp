@@ -5,6 +5,8 @@
 #include "Graphics.hpp"
 #include "ScreenLayout.hpp"
 
+namespace pixelmoor {
+
 using namespace look;
 
 namespace {
@@ -110,3 +112,5 @@ void drawBorderTile() {
         PutPixel(x, 31, 17);
     }
 }
+
+}  // namespace pixelmoor

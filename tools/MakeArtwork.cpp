@@ -8,6 +8,8 @@
 
 #include "Artwork.hpp"
 
+using namespace pixelmoor;
+
 int main(int argc, char** argv) {
     std::string folder, preview;
     bool usable = true;

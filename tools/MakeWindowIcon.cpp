@@ -28,13 +28,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_window_icon: cannot create %s\n", argv[2]);
         return 1;
     }
-    std::fprintf(out, "// Made by make_window_icon from the desktop entry's icon.\n#include \"WindowIcon.hpp\"\n\n");
+    std::fprintf(out, "// Made by make_window_icon from the desktop entry's icon.\n#include \"WindowIcon.hpp\"\n\nnamespace pixelmoor {\n\n");
     std::fprintf(out, "const int kWindowIconSize = %d;\nconst unsigned char kWindowIconRgba[] = {", rgba->w);
     for (int y = 0; y < rgba->h; ++y) {
         const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
         for (int i = 0; i < rgba->w * 4; ++i) std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : " ", row[i]);
     }
-    std::fprintf(out, "\n};\n");
+    std::fprintf(out, "\n};\n\n}  // namespace pixelmoor\n");
     SDL_FreeSurface(rgba);
     return std::fclose(out) == 0 ? 0 : 1;
 }

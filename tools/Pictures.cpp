@@ -10,6 +10,8 @@
 #include "Artwork.hpp"
 #include "Graphics.hpp"
 
+namespace pixelmoor {
+
 using namespace look;
 
 namespace {
@@ -354,3 +356,5 @@ void drawWheelPicture() {
     }
     pictureFrame();
 }
+
+}  // namespace pixelmoor

@@ -22,6 +22,8 @@
 #include "Runtime.hpp"
 #include "Timing.hpp"
 
+namespace pixelmoor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -269,6 +271,10 @@ bool run(Session& s, const fs::path& artwork, const char* drawing, const fs::pat
 }
 
 }  // namespace
+
+}  // namespace pixelmoor
+
+using namespace pixelmoor;
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {

@@ -13,6 +13,8 @@
 #include "Program.hpp"
 #include "WebDevice.hpp"
 
+using namespace pixelmoor;
+
 EM_JS(void, reportEnd, (int code), {
     if (Module.pixelmoorEnded) Module.pixelmoorEnded(code);
 });

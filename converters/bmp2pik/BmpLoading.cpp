@@ -13,6 +13,8 @@
 #include "Palette.hpp"
 #include "PictureLimits.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
@@ -467,3 +469,5 @@ void bmpRowsArgb(const LoadedBmp& bmp, int y0, int count, std::uint32_t* out) {
         }
     }
 }
+
+}  // namespace pixelmoor

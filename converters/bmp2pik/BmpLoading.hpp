@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace pixelmoor {
+
 // Why a file is not loaded; None when it is.
 enum class [[nodiscard]] BmpProblem {
     None,
@@ -107,3 +109,5 @@ void indexColumns(const LoadedBmp& bmp, int x0, int count, std::uint8_t* out);
 // an RLE stream leaves undefined, else 255 (or the file's own alpha where a
 // 32-bit BMP has an alpha mask).
 void bmpRowsArgb(const LoadedBmp& bmp, int y0, int count, std::uint32_t* out);
+
+}  // namespace pixelmoor

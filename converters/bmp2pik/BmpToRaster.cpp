@@ -5,6 +5,8 @@
 #include "PixelsToRecords.hpp"
 #include "RasterFile.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr DialogueTexts kTexts{"||Pixelmoor256 Image Converter from BMP to PIK||",
@@ -27,3 +29,5 @@ Conversion convertBmpToRaster(const std::string& name) {
 int runBmp2pik(std::FILE* in, std::FILE* out, std::FILE* err) {
     return runConverterDialogue(in, out, err, kTexts, convertBmpToRaster);
 }
+
+}  // namespace pixelmoor

@@ -6,8 +6,12 @@
 
 #include "ConsoleDialogue.hpp"
 
+namespace pixelmoor {
+
 // The conversion alone. An output that cannot be created throws RuntimeFault.
 Conversion convertBmpToRaster(const std::string& name);
 
 // The whole program: dialogue and conversion; returns the exit status.
 int runBmp2pik(std::FILE* in, std::FILE* out, std::FILE* err);
+
+}  // namespace pixelmoor

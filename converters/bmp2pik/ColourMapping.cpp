@@ -7,6 +7,8 @@
 #include <xmmintrin.h>
 #endif
 
+namespace pixelmoor {
+
 namespace {
 
 // Linear light 0..1 to the nearest sRGB byte, in steps fine enough near black.
@@ -230,3 +232,5 @@ std::size_t mapRowsTogether(const RowToMap* rows, int count) {
     }
     return n;
 }
+
+}  // namespace pixelmoor

@@ -10,6 +10,8 @@
 
 #include "NearestColour.hpp"
 
+namespace pixelmoor {
+
 enum class ColourMode { Exact, Nearest, Dither };
 
 // Error diffusion starts afresh at every band of this many rows, so that bands
@@ -44,3 +46,5 @@ struct RowToMap {
     std::uint8_t* out;
 };
 std::size_t mapRowsTogether(const RowToMap* rows, int count);
+
+}  // namespace pixelmoor

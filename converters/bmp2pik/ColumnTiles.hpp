@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace pixelmoor {
+
 // Fills out with indexAt(rowAt(y), x, y) for columns x0 .. x0 + count - 1, each
 // top to bottom (height bytes a column). The walk goes down in strips of 64
 // rows, each strip in tiles of 64 x 64 from left to right: a tile's rows are
@@ -36,3 +38,5 @@ void walkColumnTiles(int height, int x0, int count, std::uint8_t* out, RowAt row
         }
     }
 }
+
+}  // namespace pixelmoor

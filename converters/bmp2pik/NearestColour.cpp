@@ -9,6 +9,8 @@
 
 #include "OrderedPipeline.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr int kCellBits = 3;                        // a cell spans 8 values per component
@@ -188,3 +190,5 @@ std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
     keepAnswer(t.answers[answerSlot(key)], i);
     return i;
 }
+
+}  // namespace pixelmoor

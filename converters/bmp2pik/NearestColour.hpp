@@ -9,6 +9,8 @@
 
 #include "Palette.hpp"
 
+namespace pixelmoor {
+
 struct Oklab {
     float l = 0, a = 0, b = 0;
 };
@@ -60,3 +62,5 @@ inline std::uint8_t nearestIndex(NearestTable& t, std::uint32_t key) {
     const std::uint8_t i = loadAnswer(t.answers[answerSlot(key)]);
     return i ? i : lookUpNearest(t, key);
 }
+
+}  // namespace pixelmoor

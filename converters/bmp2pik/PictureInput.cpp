@@ -6,6 +6,8 @@
 #include "FileNames.hpp"
 #include "PictureLimits.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 // A BMP file starts with "BM"; anything else goes to the library.
@@ -78,3 +80,5 @@ void pictureRows(const PictureSource& picture, int y0, int count, std::uint32_t*
     for (int y = y0; y < y0 + count; ++y, out += picture.width)
         std::memcpy(out, imageRow(picture.image, y), std::size_t(picture.width) * 4);
 }
+
+}  // namespace pixelmoor

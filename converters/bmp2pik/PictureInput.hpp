@@ -8,6 +8,8 @@
 #include "BmpLoading.hpp"
 #include "ImageLibrary.hpp"
 
+namespace pixelmoor {
+
 struct PictureSource {
     bool isBmp = false;
     int width = 0;
@@ -21,3 +23,5 @@ bool openPicture(const std::string& path, PictureSource& picture, std::string& w
 
 // Rows y0 .. y0 + count - 1 into out, width values each.
 void pictureRows(const PictureSource& picture, int y0, int count, std::uint32_t* out);
+
+}  // namespace pixelmoor

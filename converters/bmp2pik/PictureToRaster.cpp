@@ -5,6 +5,8 @@
 #include "PixelsToRecords.hpp"
 #include "RasterFile.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 const char kUsage[] = "usage: bmp2pik [-q] [--nearest | --dither] [-o OUT.PIK] PICTURE...";
@@ -69,3 +71,5 @@ const ArgumentProgram kBmp2pik{
 int runBmp2pikArguments(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     return runArgumentMode(kBmp2pik, argc, argv, out, err);
 }
+
+}  // namespace pixelmoor

@@ -3,4 +3,8 @@
 // dithered colours.
 #include <cstdio>
 
+namespace pixelmoor {
+
 int runBmp2pikArguments(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+}  // namespace pixelmoor

@@ -13,6 +13,8 @@
 #include "RasterFile.hpp"
 #include "RecordTexts.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 // Pixels per band: whole columns, looked up by one worker, wide enough that the
@@ -207,3 +209,5 @@ int writeMappedPicture(RasterWriter& w, int width, int height, ColourMode mode, 
     if (!e && records) *records = mapped;
     return e;
 }
+
+}  // namespace pixelmoor

@@ -8,6 +8,8 @@
 
 #include "ColourMapping.hpp"
 
+namespace pixelmoor {
+
 struct RasterWriter;
 
 // Fills out with the palette indices of columns x0 .. x0 + count - 1, column
@@ -27,3 +29,5 @@ using PixelRows = std::function<void(int y0, int count, std::uint32_t* out)>;
 // records, when given, gets how many were written.
 int writeMappedPicture(RasterWriter& w, int width, int height, ColourMode mode, const PixelRows& rows,
                        std::size_t* records = nullptr);
+
+}  // namespace pixelmoor

@@ -10,6 +10,8 @@
 
 #include "FileNames.hpp"
 
+namespace pixelmoor {
+
 #ifndef PIXELMOOR_VERSION
 #define PIXELMOOR_VERSION "unknown"
 #endif
@@ -328,3 +330,5 @@ int runArgumentMode(const ArgumentProgram& p, int argc, const char* const* argv,
     if (std::fflush(out) != 0 || std::ferror(out)) allDone = false;
     return allDone ? 0 : 1;
 }
+
+}  // namespace pixelmoor

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace pixelmoor {
+
 // An option of one program beyond the shared ones.
 struct ExtraOption {
     const char* longName;  // without the dashes
@@ -70,3 +72,5 @@ std::string describeErrno(int e);
 std::string inputProblem(const std::string& path);
 // An output that may be replaced: "" or why not (an existing non-regular file).
 std::string outputProblem(const std::string& path);
+
+}  // namespace pixelmoor

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr char kFailureLine[] = "Error!!! Source file doesnt founded in converter root directory...\n";
@@ -56,3 +58,5 @@ int runConverterDialogue(std::FILE* in, std::FILE* out, std::FILE* err, const Di
         return 1;
     }
 }
+
+}  // namespace pixelmoor

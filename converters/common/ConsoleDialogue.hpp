@@ -6,6 +6,8 @@
 
 #include "IoErrors.hpp"
 
+namespace pixelmoor {
+
 struct DialogueTexts {
     const char* titleLine;        // second banner line
     const char* successPrefix;    // text in front of the output name
@@ -25,3 +27,5 @@ struct RuntimeFault {
 // end of `in` counts as Enter.
 int runConverterDialogue(std::FILE* in, std::FILE* out, std::FILE* err, const DialogueTexts& texts,
                          Conversion (*convert)(const std::string& name));
+
+}  // namespace pixelmoor

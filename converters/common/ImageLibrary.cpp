@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dlfcn.h>
 
+namespace pixelmoor {
+
 namespace {
 
 // The few functions used, looked up by name in the opened library (SDL's own
@@ -149,3 +151,5 @@ bool savePngRgba(const std::uint8_t* pixels, int width, int height, const std::s
                                    SDL_PIXELFORMAT_RGBA32),
                    path, why);
 }
+
+}  // namespace pixelmoor

@@ -8,6 +8,8 @@
 
 struct SDL_Surface;
 
+namespace pixelmoor {
+
 // The shared library opened by default.
 inline constexpr char kImageLibraryName[] = "libSDL2_image-2.0.so.0";
 
@@ -38,3 +40,5 @@ bool savePngBgr(const std::uint8_t* pixels, int width, int height, std::size_t p
                 std::string& why);
 // The same for R, G, B, A bytes, rows packed.
 bool savePngRgba(const std::uint8_t* pixels, int width, int height, const std::string& path, std::string& why);
+
+}  // namespace pixelmoor

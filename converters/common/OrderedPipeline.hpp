@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace pixelmoor {
+
 // Whether this build can start threads at all: the browser build has none, and
 // there every block is made on the calling thread.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -101,3 +103,5 @@ void runOrdered(std::size_t count, int workers, std::size_t slots, Make make, Us
     }
     for (auto& t : threads) t.join();
 }
+
+}  // namespace pixelmoor

@@ -3,6 +3,8 @@
 // 32767, and the pixel count bounds the bitmap's memory.
 #include <cstdint>
 
+namespace pixelmoor {
+
 inline constexpr std::int64_t kMaxColumns = 32768;
 inline constexpr std::int64_t kMaxRows = 32768;
 inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
@@ -10,3 +12,5 @@ inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 inline bool pictureSizeAllowed(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= kMaxColumns && height <= kMaxRows && width * height <= kMaxPixels;
 }
+
+}  // namespace pixelmoor

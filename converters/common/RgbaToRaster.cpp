@@ -5,6 +5,8 @@
 #include "PixelsToRecords.hpp"
 #include "RasterFile.hpp"
 
+namespace pixelmoor {
+
 int writePictureAsRaster(const std::uint8_t* rgba, int width, int height, const std::string& path, ColourMode mode,
                          std::size_t* records) {
     if (width < 1 || height < 1 || width > 32767 || height > 32767) return EINVAL;
@@ -19,3 +21,5 @@ int writePictureAsRaster(const std::uint8_t* rgba, int width, int height, const 
     if (int e = writeMappedPicture(writer, width, height, mode, rows, records)) return e;
     return closeRaster(writer);
 }
+
+}  // namespace pixelmoor

@@ -11,8 +11,12 @@
 
 #include "ColourMapping.hpp"
 
+namespace pixelmoor {
+
 // Writes path, replacing an older file only once complete. Returns 0 or errno
 // (EINVAL for a size outside 1 .. 32767 either way); records, when given, gets
 // how many were written.
 int writePictureAsRaster(const std::uint8_t* rgba, int width, int height, const std::string& path,
                          ColourMode mode = ColourMode::Exact, std::size_t* records = nullptr);
+
+}  // namespace pixelmoor

@@ -10,6 +10,8 @@
 #include "OrderedPipeline.hpp"
 #include "TextWriter.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr std::size_t kWhiteningBand = std::size_t(2) << 20;
@@ -132,3 +134,5 @@ bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path) {
     }
     return closeText(target) == 0;
 }
+
+}  // namespace pixelmoor

@@ -8,6 +8,8 @@
 
 #include "Palette.hpp"
 
+namespace pixelmoor {
+
 // Pixel memory mapped apart, so that it goes back to the system when released.
 struct PixelMemory {
     std::size_t bytes = 0;
@@ -38,3 +40,5 @@ inline void paintPixel(Bitmap24& bitmap, std::int64_t x, std::int64_t y, Rgb c) 
 // The file at path is replaced only once the new one is complete; on
 // failure an older file stays as it was.
 bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path);
+
+}  // namespace pixelmoor

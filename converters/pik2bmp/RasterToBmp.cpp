@@ -15,6 +15,8 @@
 #include "RasterFile.hpp"
 #include "RecordChunks.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr DialogueTexts kTexts{"||Pixelmoor256 Image Converter from PIK to BMP||",
@@ -252,3 +254,5 @@ Conversion convertRasterToBmp(const std::string& name) { return convertRasterToB
 int runPik2bmp(std::FILE* in, std::FILE* out, std::FILE* err) {
     return runConverterDialogue(in, out, err, kTexts, convertRasterToBmp);
 }
+
+}  // namespace pixelmoor

@@ -8,6 +8,8 @@
 
 #include "ConsoleDialogue.hpp"
 
+namespace pixelmoor {
+
 Conversion convertRasterToBmp(const std::string& name);
 
 // How the records are read: in chunks of chunkBytes parsed on `workers` threads
@@ -32,3 +34,5 @@ RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bi
 
 // The whole program: dialogue and conversion; returns the exit status.
 int runPik2bmp(std::FILE* in, std::FILE* out, std::FILE* err);
+
+}  // namespace pixelmoor

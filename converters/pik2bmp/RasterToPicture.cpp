@@ -8,6 +8,8 @@
 #include "PictureLimits.hpp"
 #include "RasterToBmp.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 const char kUsage[] = "usage: pik2bmp [-q] [-f bmp|png] [-o OUT] FILE.PIK...";
@@ -106,3 +108,5 @@ const ArgumentProgram kPik2bmp{"pik2bmp", kUsage, kHelp, {{"format", 'f', true}}
 int runPik2bmpArguments(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     return runArgumentMode(kPik2bmp, argc, argv, out, err);
 }
+
+}  // namespace pixelmoor

@@ -8,6 +8,8 @@
 
 #include "DigitLexer.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr unsigned char kEndMark = 0x1A;
@@ -191,3 +193,5 @@ void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t ch
     else
         parse<Painting::Shared>(c, text, p, end, readFrom, limit, atEof, paintFirst, t);
 }
+
+}  // namespace pixelmoor

@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pixelmoor {
+
 // Where records paint: pixels of `width` x `height`, rows `pitch` bytes apart,
 // 3 bytes each, in the colours bgr (B, G, R per index).
 struct PaintTarget {
@@ -65,3 +67,5 @@ enum class Painting { Alone, Shared };
 // target paint nothing.
 void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
                RecordChunk& c, Painting painting);
+
+}  // namespace pixelmoor

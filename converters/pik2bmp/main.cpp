@@ -5,6 +5,8 @@
 #include "RasterToBmp.hpp"
 #include "RasterToPicture.hpp"
 
+using namespace pixelmoor;
+
 int main(int argc, char** argv) {
     // A console that went away is an error to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);

@@ -5,6 +5,8 @@
 #include "ToolTable.hpp"
 #include "EditorState.hpp"
 
+namespace pixelmoor {
+
 namespace {
 TextFile compactedCopy;
 TextFile drawingFile;
@@ -42,3 +44,5 @@ void openDrawing() {
 void replayStroke(const StrokeRecord& r) {
     if (const ToolInfo* tool = toolOf(r.tool)) tool->replay(r.x, r.y, r.brushSize, r.paintColor, r.otherColor);
 }
+
+}  // namespace pixelmoor

@@ -5,9 +5,13 @@
 
 #include "StrokeLog.hpp"
 
+namespace pixelmoor {
+
 // Copies "tempf.buf" into ../images under the file name, then erases it.
 void saveDrawing();
 // Reads the file name from ../images, appends and replays every record.
 void openDrawing();
 // Draws one record with the painting rules.
 void replayStroke(const StrokeRecord& r);
+
+}  // namespace pixelmoor

@@ -6,6 +6,8 @@
 #include "Keyboard.hpp"
 #include "Runtime.hpp"
 
+namespace pixelmoor {
+
 NameEntry nameEntry;
 
 namespace {
@@ -86,3 +88,5 @@ void showFileName() {
     }
     SetTextStyle(kDefaultFont, kHorizontal, 1);
 }
+
+}  // namespace pixelmoor

@@ -3,6 +3,8 @@
 // safe in a file name, backspace, Enter to finish.
 #include <string>
 
+namespace pixelmoor {
+
 struct NameEntry {
     int startX = 20, startY = 447;
     int cursorX = 20, cursorY = 447;  // the last drawn character cell
@@ -27,3 +29,5 @@ void buildFileName();
 void showFileName();
 // Letters, digits, '-' and '_': the characters a typed name may hold.
 bool isNameCharacter(unsigned char c);
+
+}  // namespace pixelmoor

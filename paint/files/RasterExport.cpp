@@ -11,6 +11,8 @@
 #include "RasterFile.hpp"
 #include "Runtime.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 const std::string kRasterFolder = "../extimgs";
@@ -121,3 +123,5 @@ void importImage() {
     redrawCanvasFrame(true);
     closeRaster(importFile);
 }
+
+}  // namespace pixelmoor

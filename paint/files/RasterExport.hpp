@@ -1,4 +1,6 @@
 #pragma once
+
+namespace pixelmoor {
 // Screen rectangles as raster image files in "../extimgs": the selected region,
 // the canvas cut into tiles, and importing such a file onto the canvas.
 
@@ -7,3 +9,5 @@ void selectRegionCorner(int step);
 void exportRegion();
 void exportTiles();
 void importImage();
+
+}  // namespace pixelmoor

@@ -7,6 +7,8 @@
 #include "Directories.hpp"
 #include "Runtime.hpp"
 
+namespace pixelmoor {
+
 TextFile strokeLog;
 std::string keptLogName;
 
@@ -188,3 +190,5 @@ void removeStrokeLog() {
     Close(strokeLog);
     Erase(strokeLog);
 }
+
+}  // namespace pixelmoor

@@ -5,6 +5,8 @@
 
 #include "TextFiles.hpp"
 
+namespace pixelmoor {
+
 struct StrokeRecord {
     std::int16_t tool = 0;
     std::int16_t paintColor = 0;
@@ -43,3 +45,5 @@ void removeStrokeLog();
 void writeStroke(TextFile& f, const StrokeRecord& r);
 // Reads six integers and skips the rest of the line.
 StrokeRecord readStroke(TextFile& f);
+
+}  // namespace pixelmoor

@@ -6,6 +6,8 @@
 #include "Runtime.hpp"
 #include "ScreenLayout.hpp"
 
+namespace pixelmoor {
+
 using namespace layout;
 
 FrameImages frameImages;
@@ -64,3 +66,5 @@ void showStatusMessage(const char* text, int color) {
     SetColor(100);
     SetTextStyle(kDefaultFont, kHorizontal, 1);
 }
+
+}  // namespace pixelmoor

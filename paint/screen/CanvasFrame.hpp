@@ -1,4 +1,6 @@
 #pragma once
+
+namespace pixelmoor {
 // Save-under images of the strips round the canvas and of the status area,
 // captured once after the panels are drawn, and the frame repair after painting.
 
@@ -20,3 +22,5 @@ void redrawCanvasFrame(bool restoreAll);
 void restoreStatusArea();
 // A message in the status area in the small font ("File not found!").
 void showStatusMessage(const char* text, int color);
+
+}  // namespace pixelmoor

@@ -1,4 +1,8 @@
 #include "EditorState.hpp"
 
+namespace pixelmoor {
+
 PointerState pointer;
 EditorState editor;
+
+}  // namespace pixelmoor

@@ -5,6 +5,8 @@
 
 #include "ScreenLayout.hpp"
 
+namespace pixelmoor {
+
 // The pointer glyphs; their names, hot spots and drawers are in one table
 // (PointerSprite.cpp).
 enum class Cursor : std::uint8_t { Hand, Pen, Eraser, Spray, Fill, Pointer };
@@ -46,3 +48,5 @@ extern EditorState editor;
 
 // The canvas band where painting and region clicks act (strict bounds).
 inline bool inCanvasBand(int x, int y) { return layout::kCanvasBand.contains(x, y); }
+
+}  // namespace pixelmoor

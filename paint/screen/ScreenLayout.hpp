@@ -1,4 +1,6 @@
 #pragma once
+
+namespace pixelmoor {
 // Every place on the editor's and the logo screen's 640 x 480 screen that the
 // program hit-tests or that the artwork must match, in one table. A region has
 // strict bounds, x1 < x < x2 and y1 < y < y2, as the hit tests use them; its
@@ -93,3 +95,5 @@ inline constexpr Region kReadoutTop = pixelsOf(0, 0, 60, 40);
 inline constexpr Region kReadoutBottom = pixelsOf(0, 40, 40, 50);
 
 }  // namespace layout
+
+}  // namespace pixelmoor

@@ -3,6 +3,8 @@
 // window (the real program) and the scripted headless device (tests) implement it.
 #include <cstdint>
 
+namespace pixelmoor {
+
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
@@ -45,3 +47,5 @@ struct Device {
     // dropped, and so are clicks pressed and released while it runs.
     virtual void setTextEntry(bool) {}
 };
+
+}  // namespace pixelmoor

@@ -6,6 +6,8 @@
 
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 std::string GetDir() {
     char buf[PATH_MAX];
     if (!::getcwd(buf, sizeof buf)) runError(ioError(errno, IoOperation::ChangeDir, "."), "getdir");

@@ -7,15 +7,15 @@
 
 std::string GetDir();
 void ChDir(const std::string& path);
-IoError tryChDir(const std::string& path);
+pixelmoor::IoError tryChDir(const std::string& path);
 
 // Runs work() with `folder` as the current directory, then changes back. The
 // folder's error when it cannot be entered (work not run), else work()'s.
 template <typename Work>
-IoError tryInFolder(const std::string& folder, Work work) {
+pixelmoor::IoError tryInFolder(const std::string& folder, Work work) {
     const std::string kept = GetDir();
-    IoError code = tryChDir(folder);
-    if (!failed(code)) code = work();
+    pixelmoor::IoError code = tryChDir(folder);
+    if (!pixelmoor::failed(code)) code = work();
     ChDir(kept);
     return code;
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 
+namespace pixelmoor {
+
 namespace {
 
 struct BitmapDrawing {
@@ -1743,3 +1745,5 @@ constexpr SmallTable kSmallTable = buildSmallTable();
 const std::uint8_t* bitmapGlyph(unsigned char c) { return kBitmapTable[c].data(); }
 
 const SmallGlyph& smallGlyph(unsigned char c) { return kSmallTable[c]; }
+
+}  // namespace pixelmoor

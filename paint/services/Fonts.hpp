@@ -2,6 +2,8 @@
 // The two fonts of the graphics services, both of this project's own design.
 #include <cstdint>
 
+namespace pixelmoor {
+
 // Font 0: 8 x 8 cells. Row r of a glyph is a byte whose bit 7 is the leftmost pixel.
 inline constexpr int kBitmapFontSize = 8;
 const std::uint8_t* bitmapGlyph(unsigned char c);
@@ -14,3 +16,5 @@ struct SmallGlyph {
     std::uint8_t rows[kSmallFontHeight];
 };
 const SmallGlyph& smallGlyph(unsigned char c);
+
+}  // namespace pixelmoor

@@ -10,6 +10,8 @@
 #include "Fonts.hpp"
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 struct GraphicsState {

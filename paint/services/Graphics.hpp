@@ -46,6 +46,6 @@ void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
 
 // The screen as it stands (for the device and for tests).
-const Framebuffer& screen();
+const pixelmoor::Framebuffer& screen();
 // Shows the screen without waiting (used before long work, e.g. tools).
 void presentScreen();

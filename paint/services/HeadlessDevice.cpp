@@ -5,6 +5,8 @@
 
 #include "Palette.hpp"
 
+namespace pixelmoor {
+
 namespace {
 void beginStep(HeadlessDevice& d) {
     if (d.script.empty()) return;
@@ -98,3 +100,5 @@ bool saveScreenPpm(const Framebuffer& screen, const std::string& path) {
     }
     return std::fclose(f) == 0;
 }
+
+}  // namespace pixelmoor

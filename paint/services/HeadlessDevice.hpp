@@ -11,6 +11,8 @@
 
 #include "Device.hpp"
 
+namespace pixelmoor {
+
 struct PointerStep {
     int x = 0;
     int y = 0;
@@ -61,3 +63,5 @@ void then(HeadlessDevice& d, int x, int y, unsigned buttons = 0, int passes = 1,
 
 // Writes the screen as a binary PPM picture in the display colours (debugging).
 bool saveScreenPpm(const Framebuffer& screen, const std::string& path);
+
+}  // namespace pixelmoor

@@ -3,6 +3,8 @@
 #include "Graphics.hpp"
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 bool KeyPressed() {
     if (device().keyWaiting()) return true;
     device().wait(screen(), 0);

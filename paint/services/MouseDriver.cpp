@@ -4,6 +4,8 @@
 
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 int limitX1 = 0, limitX2 = kScreenWidth - 1, limitY1 = 0, limitY2 = kScreenHeight - 1;
 }

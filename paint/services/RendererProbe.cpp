@@ -11,6 +11,8 @@
 
 #include "WindowPresenter.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr int kAnswerTimeoutMs = 5000;
@@ -65,3 +67,5 @@ OpenGlKind probeOpenGl() {
     default: return OpenGlKind::none;
     }
 }
+
+}  // namespace pixelmoor

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace pixelmoor {
 // Whether OpenGL on the display runs on a graphics chip, asked in a short-lived
 // child process: where it turns out to be a software rasteriser, the program
 // itself never loads it (it would keep its threads and tens of megabytes).
@@ -6,3 +8,5 @@
 enum class OpenGlKind { none, software, hardware };
 
 OpenGlKind probeOpenGl();
+
+}  // namespace pixelmoor

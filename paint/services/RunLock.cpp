@@ -6,6 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace pixelmoor {
+
 namespace {
 int lockFd = -1;
 }
@@ -35,3 +37,5 @@ std::string runFolderName() {
     char buf[PATH_MAX];
     return ::getcwd(buf, sizeof buf) ? buf : ".";
 }
+
+}  // namespace pixelmoor

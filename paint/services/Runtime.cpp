@@ -6,6 +6,8 @@
 
 #include "StopSignals.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 Device* activeDevice = nullptr;
 

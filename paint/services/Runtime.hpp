@@ -12,13 +12,13 @@ struct ProgramEnd {
     int exitCode;
 };
 
-void installDevice(Device& device);
-Device& device();
+void installDevice(pixelmoor::Device& device);
+pixelmoor::Device& device();
 // The window was closed or a stop signal came: the program should end now.
 bool endRequested();
 
 // Prints "Runtime error N at PLACE." on standard error and ends the program with exit code N.
-[[noreturn]] void runError(IoError code, const std::string& place);
+[[noreturn]] void runError(pixelmoor::IoError code, const std::string& place);
 // Ends the program with the given exit code.
 [[noreturn]] void haltProgram(int exitCode);
 

@@ -22,6 +22,8 @@
 #include "WindowPresenter.hpp"
 #include "WindowSettings.hpp"
 
+namespace pixelmoor {
+
 int scanCodeForKey(SDL_Keycode key) {
     switch (key) {
     case SDLK_UP: return 72;
@@ -614,3 +616,5 @@ Device& sdlDevice() {
     static SdlDevice& device = *new SdlDevice;
     return device;
 }
+
+}  // namespace pixelmoor

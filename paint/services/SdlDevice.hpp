@@ -7,6 +7,8 @@
 
 #include "Device.hpp"
 
+namespace pixelmoor {
+
 // The one window device of the process; signal handlers are installed on first use.
 // It is never destroyed: a teardown at exit could call SDL on a display that is gone.
 Device& sdlDevice();
@@ -54,3 +56,5 @@ unsigned latchedReading(ClickLatch& latch, unsigned held);
 void endPass(ClickLatch& latch);
 // Forgets the presses not yet reported (clicks made while the name entry ran).
 void dropPresses(ClickLatch& latch);
+
+}  // namespace pixelmoor

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <initializer_list>
 
+namespace pixelmoor {
+
 namespace {
 volatile std::sig_atomic_t received = 0;
 
@@ -22,3 +24,5 @@ void installStopSignals() {
 int stopSignalReceived() { return received; }
 
 void forgetStopSignal() { received = 0; }
+
+}  // namespace pixelmoor

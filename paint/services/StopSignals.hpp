@@ -1,4 +1,6 @@
 #pragma once
+
+namespace pixelmoor {
 // SIGINT, SIGTERM and SIGHUP ask the program to stop: the loop ends at the end
 // of its pass, keeping the stroke log, and the exit status tells the signal.
 
@@ -9,3 +11,5 @@ void installStopSignals();
 int stopSignalReceived();
 // After a run has ended on it (the tests run the program many times in one process).
 void forgetStopSignal();
+
+}  // namespace pixelmoor

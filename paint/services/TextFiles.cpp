@@ -8,6 +8,8 @@
 #include "FileNames.hpp"
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 
 std::vector<TextFile*>& openFiles() {

@@ -13,8 +13,8 @@
 struct TextFile {
     std::string name;   // opened relative to the current directory
     std::string place;  // how the error report names the file
-    TextScanner in;
-    TextWriter out;
+    pixelmoor::TextScanner in;
+    pixelmoor::TextWriter out;
     enum class Mode { Closed, Input, Output } mode = Mode::Closed;
 
     TextFile() = default;
@@ -26,8 +26,8 @@ struct TextFile {
 // place defaults to the name.
 void Assign(TextFile& f, const std::string& name, const std::string& place = {});
 void Reset(TextFile& f);
-IoError tryReset(TextFile& f);
-void Rewrite(TextFile& f, WriteMode mode = WriteMode::InPlace);
+pixelmoor::IoError tryReset(TextFile& f);
+void Rewrite(TextFile& f, pixelmoor::WriteMode mode = pixelmoor::WriteMode::InPlace);
 void Append(TextFile& f);
 void Close(TextFile& f);
 // Reads one integer of 16 bits; blanks and line ends before it are skipped and

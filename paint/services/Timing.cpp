@@ -3,6 +3,8 @@
 #include "Graphics.hpp"
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 namespace {
 std::uint64_t state = 0;
 

@@ -13,6 +13,8 @@
 #include "Palette.hpp"
 #include "WebKeys.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr const char* kCanvas = "#screen";
@@ -225,3 +227,5 @@ Device& webDevice() {
     static WebDevice device;
     return device;
 }
+
+}  // namespace pixelmoor

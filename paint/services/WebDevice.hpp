@@ -4,4 +4,8 @@
 // events, and waits that hand control back to the browser until its next frame.
 #include "Device.hpp"
 
+namespace pixelmoor {
+
 Device& webDevice();
+
+}  // namespace pixelmoor

@@ -1,5 +1,7 @@
 #include "WebKeys.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 struct NamedKey {
@@ -50,3 +52,5 @@ WebKey translateDomKey(std::string_view key, bool alt, bool ctrl, bool meta) {
     }
     return k;
 }
+
+}  // namespace pixelmoor

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace pixelmoor {
+
 struct WebKey {
     bool toggleFullScreen = false;  // F11 or Alt+Enter: handled by the page
     int count = 0;                  // key bytes: 0, 1, or 2 (0 then a scan code)
@@ -13,3 +15,5 @@ struct WebKey {
 // `key` is KeyboardEvent.key. Keys with Ctrl or Meta held belong to the browser
 // and give nothing.
 WebKey translateDomKey(std::string_view key, bool alt, bool ctrl, bool meta);
+
+}  // namespace pixelmoor

@@ -4,6 +4,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace pixelmoor {
+
 bool windowManagerRuns(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -23,3 +25,5 @@ bool windowManagerRuns(SDL_Window* window) {
     if (data != nullptr) XFree(data);
     return found;
 }
+
+}  // namespace pixelmoor

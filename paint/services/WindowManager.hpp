@@ -3,6 +3,10 @@
 // its macros clash with ordinary names).
 #include <SDL_video.h>
 
+namespace pixelmoor {
+
 // False only on X without a window manager following the desktop rules, where a
 // request for full screen would be ignored.
 bool windowManagerRuns(SDL_Window* window);
+
+}  // namespace pixelmoor

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace pixelmoor {
+
 namespace {
 
 // First and last column where the two rows differ; false when they are equal.
@@ -109,3 +111,5 @@ bool isSoftwareRasteriser(std::string_view glRenderer) {
     }
     return false;
 }
+
+}  // namespace pixelmoor

@@ -7,6 +7,8 @@
 
 #include "Device.hpp"
 
+namespace pixelmoor {
+
 struct ScreenRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
@@ -37,3 +39,5 @@ bool isOverPicture(int outputX, int outputY, const ScreenRect& viewport);
 // True when the OpenGL renderer string names a rasteriser that runs on the CPU,
 // where the plain software renderer does the same work with less.
 bool isSoftwareRasteriser(std::string_view glRenderer);
+
+}  // namespace pixelmoor

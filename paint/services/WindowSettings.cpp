@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr const char* kFitLine = "scale=fit";
@@ -72,3 +74,5 @@ std::string writeFitSetting(const std::string& path, bool fit) {
     }
     return {};
 }
+
+}  // namespace pixelmoor

@@ -4,6 +4,8 @@
 // the program does.
 #include <string>
 
+namespace pixelmoor {
+
 // $XDG_CONFIG_HOME/pixelmoor/window, or $HOME/.config/pixelmoor/window when
 // XDG_CONFIG_HOME is unset, empty or relative; empty when neither gives a place.
 std::string windowSettingsPath(const char* xdgConfigHome, const char* home);
@@ -17,3 +19,5 @@ bool parseWindowSettings(const std::string& text);
 bool readFitSetting(const std::string& path);
 // Writes the file, creating its folders; on failure returns why, else empty.
 std::string writeFitSetting(const std::string& path, bool fit);
+
+}  // namespace pixelmoor

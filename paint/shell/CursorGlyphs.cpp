@@ -6,6 +6,8 @@
 #include "PointerSprite.hpp"
 #include "ToolTable.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 struct Pt {
@@ -116,3 +118,5 @@ void drawPointerGlyph(int ox, int oy, const GlyphSnapshot&) {
     lines(ox, oy, {{{0, 5}, {10, 5}}, {{5, 0}, {5, 10}}});
     SetColor(100);
 }
+
+}  // namespace pixelmoor

@@ -9,6 +9,8 @@
 #include "ScreenLayout.hpp"
 #include "Timing.hpp"
 
+namespace pixelmoor {
+
 void showLogoScreen() {
     editor.cursorName = Cursor::Hand;
     setPointerLimits(layout::kPointerArea);
@@ -35,3 +37,5 @@ void showLogoScreen() {
     }
     ClearDevice();
 }
+
+}  // namespace pixelmoor

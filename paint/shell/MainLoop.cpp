@@ -17,6 +17,8 @@
 #include "StrokeLog.hpp"
 #include "Timing.hpp"
 
+namespace pixelmoor {
+
 using namespace layout;
 
 namespace {
@@ -197,3 +199,5 @@ int endKeepingLog() {
     const int signo = stopSignalReceived();
     return signo != 0 ? 128 + signo : 0;
 }
+
+}  // namespace pixelmoor

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace pixelmoor {
 // The editor's polling loop and the sequences around it.
 
 // Reads the pointer, refreshes the readout and the cursor choice, and clears the
@@ -19,3 +21,5 @@ void exitSequence();
 // After any other end (closed window, stop signal): the same, but the stroke log
 // is closed and kept for the next start-up. Returns 0, or 128 + the signal number.
 int endKeepingLog();
+
+}  // namespace pixelmoor

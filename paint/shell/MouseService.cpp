@@ -4,6 +4,8 @@
 #include "MouseDriver.hpp"
 #include "Runtime.hpp"
 
+namespace pixelmoor {
+
 void mouseStartupCheck() {
     if (!mouseDriverPresent()) haltProgram(0);
     resetMouse();
@@ -27,3 +29,5 @@ void setPointerLimits(int x1, int y1, int x2, int y2) {
     mouseSetVerticalLimits(y1, y2);
     readPointer();
 }
+
+}  // namespace pixelmoor

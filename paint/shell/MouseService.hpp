@@ -2,6 +2,8 @@
 // The mouse service over the pointer driver; fills the PointerState record.
 #include "ScreenLayout.hpp"
 
+namespace pixelmoor {
+
 // Run before anything else: without a pointer driver the program ends at once
 // with exit code 0 and no message; otherwise the driver is reset.
 void mouseStartupCheck();
@@ -10,3 +12,5 @@ void readPointer();
 void setPointerLimits(int x1, int y1, int x2, int y2);
 // Keeps the pointer on the region's pixels.
 inline void setPointerLimits(const Region& r) { setPointerLimits(r.left(), r.top(), r.right(), r.bottom()); }
+
+}  // namespace pixelmoor

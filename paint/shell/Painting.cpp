@@ -5,6 +5,8 @@
 #include "EditorState.hpp"
 #include "StrokeLog.hpp"
 
+namespace pixelmoor {
+
 void paintAtPointer() {
     if (const ToolInfo* tool = toolOf(editor.tool)) {
         tool->paint(LiveStroke{pointer.x, pointer.y, editor.brushSize, editor.primaryColor, editor.secondaryColor,
@@ -22,3 +24,5 @@ void logStrokes() {
     if (pointer.rightButton)
         appendStroke(StrokeRecord{editor.tool, editor.secondaryColor, x, y, editor.brushSize, editor.primaryColor});
 }
+
+}  // namespace pixelmoor

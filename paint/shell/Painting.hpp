@@ -1,7 +1,11 @@
 #pragma once
+
+namespace pixelmoor {
 // Painting on the canvas while a button is held over it.
 
 // Stamps the current tool at the pointer, repairs the frame and logs the step.
 void paintAtPointer();
 // Appends one record per held button, the left one first.
 void logStrokes();
+
+}  // namespace pixelmoor

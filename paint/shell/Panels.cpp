@@ -8,6 +8,8 @@
 #include "ResourceImages.hpp"
 #include "ScreenLayout.hpp"
 
+namespace pixelmoor {
+
 void drawMenus() {
     SetFillStyle(kSolidFill, 19);
     FloodFill(0, 0, 19);
@@ -85,3 +87,5 @@ void drawReadout(int x, int y) {
     labelled(33, "c2:", editor.secondaryColor);
     labelled(43, "", under);
 }
+
+}  // namespace pixelmoor

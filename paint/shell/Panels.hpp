@@ -1,4 +1,6 @@
 #pragma once
+
+namespace pixelmoor {
 // The editor's panels, drawn from the resource images and by hand.
 
 // Background, bottom menu bar and top banner.
@@ -10,3 +12,5 @@ void drawTileGrid(int size, int color);
 void drawTilePanel();
 // The coordinate and colour readout in the top-left corner, for the pointer at x, y.
 void drawReadout(int x, int y);
+
+}  // namespace pixelmoor

@@ -7,6 +7,8 @@
 
 #include <iterator>
 
+namespace pixelmoor {
+
 void* spriteBuffer = nullptr;
 
 void allocateSpriteBuffer() {
@@ -116,3 +118,5 @@ bool showSprite() {
 }
 
 void eraseMovedSprite() { restoreUnderPointer(editor.lastX, editor.lastY); }
+
+}  // namespace pixelmoor

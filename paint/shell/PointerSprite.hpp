@@ -6,6 +6,8 @@
 
 #include "EditorState.hpp"
 
+namespace pixelmoor {
+
 extern void* spriteBuffer;
 
 // The glyph's name ("hand", "pen", "eraser", "spray", "fill", "pointer").
@@ -46,3 +48,5 @@ void drawSprayGlyph(int ox, int oy, const GlyphSnapshot& glyph);
 void drawFillGlyph(int ox, int oy, const GlyphSnapshot& glyph);
 void drawPointerGlyph(int ox, int oy, const GlyphSnapshot& glyph);
 
+
+}  // namespace pixelmoor

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace pixelmoor {
+
 namespace {
 
 // Xlib ends the process from inside a call when the display goes away: the
@@ -92,3 +94,5 @@ int runPixelmoor(Device& d) {
     forgetStopSignal();
     return exitCode;
 }
+
+}  // namespace pixelmoor

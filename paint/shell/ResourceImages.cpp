@@ -6,6 +6,8 @@
 #include "RasterFile.hpp"
 #include "Runtime.hpp"
 
+namespace pixelmoor {
+
 namespace {
 // The program's one reader of raster files; open only during a call.
 RasterReader rasterFile;
@@ -29,3 +31,5 @@ void drawRasterFile(const std::string& name, int offsetX, int offsetY, int trans
     check(rasterFile.error);
     closeRaster(rasterFile);
 }
+
+}  // namespace pixelmoor

@@ -1,4 +1,6 @@
 #include "Program.hpp"
 #include "SdlDevice.hpp"
 
+using namespace pixelmoor;
+
 int main() { return runPixelmoor(sdlDevice()); }

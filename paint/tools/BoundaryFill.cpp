@@ -1,6 +1,8 @@
 #include "DrawingRules.hpp"
 #include "RegionDrawing.hpp"
 
+namespace pixelmoor {
+
 void boundaryFill(int x, int y, int fillColor, int borderColor) {
     SetColor(borderColor);
     outline(layout::kCanvas);  // keeps the flood inside the canvas
@@ -8,3 +10,5 @@ void boundaryFill(int x, int y, int fillColor, int borderColor) {
     FloodFill(x, y, borderColor);
     SetColor(100);
 }
+
+}  // namespace pixelmoor

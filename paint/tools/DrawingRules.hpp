@@ -3,6 +3,8 @@
 // They take everything they need as arguments, never the editor's state.
 #include <initializer_list>
 
+namespace pixelmoor {
+
 // The pen's and the eraser's square: sizes 1, 3 and 5 hang right and down from
 // the point, the others are centred on it.
 void squareBrush(int x, int y, int size, int color);
@@ -13,3 +15,5 @@ void sprayBurst(int x, int y, int size, std::initializer_list<int> colors);
 void boundaryFill(int x, int y, int fillColor, int borderColor);
 // A filled disc of radius size outlined in the same colour.
 void roundBrush(int x, int y, int size, int color);
+
+}  // namespace pixelmoor

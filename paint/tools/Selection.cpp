@@ -3,6 +3,8 @@
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 using namespace layout;
@@ -42,3 +44,5 @@ void pickColor() {
         Bar3D(primary.left(), primary.top(), primary.right(), primary.bottom(), 0, false);
     }
 }
+
+}  // namespace pixelmoor

@@ -2,6 +2,8 @@
 #include "Graphics.hpp"
 #include "Timing.hpp"
 
+namespace pixelmoor {
+
 namespace {
 // Only inside the canvas: the frame repair does not reach as far as the spray.
 void sprayDot(int x, int y, int c) {
@@ -24,3 +26,5 @@ void sprayBurst(int x, int y, int s, std::initializer_list<int> colors) {
             sprayDot(x + dx, y - dy, c);
         }
 }
+
+}  // namespace pixelmoor

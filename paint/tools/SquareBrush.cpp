@@ -1,6 +1,8 @@
 #include "DrawingRules.hpp"
 #include "Graphics.hpp"
 
+namespace pixelmoor {
+
 void squareBrush(int x, int y, int s, int color) {
     SetFillStyle(kSolidFill, color);
     if (s == 1 || s == 3 || s == 5) {
@@ -10,3 +12,5 @@ void squareBrush(int x, int y, int s, int color) {
         Bar(x - h, y - h, x + h, y + h);
     }
 }
+
+}  // namespace pixelmoor

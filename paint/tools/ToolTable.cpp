@@ -4,6 +4,8 @@
 
 #include "DrawingRules.hpp"
 
+namespace pixelmoor {
+
 namespace {
 
 constexpr int kEmptyCanvas = 29;
@@ -39,3 +41,5 @@ const ToolInfo* toolOf(int code) {
     if (code < 1 || code > int(std::size(kTools))) return nullptr;
     return &kTools[code - 1];
 }
+
+}  // namespace pixelmoor

@@ -5,6 +5,8 @@
 
 #include "EditorState.hpp"
 
+namespace pixelmoor {
+
 // Live painting at (x, y): the colours of the two buttons and which are held.
 struct LiveStroke {
     int x, y, size;
@@ -27,3 +29,5 @@ struct ToolInfo {
 // The tool of a code 1 .. 5, or nullptr for any other code (which paints
 // nothing, replays nothing and leaves the cursor as it is).
 const ToolInfo* toolOf(int code);
+
+}  // namespace pixelmoor

@@ -25,6 +25,8 @@
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
 
+using namespace pixelmoor;
+
 // Present when a sanitizer runtime is linked in: puts the line into its report.
 extern "C" void __sanitizer_report_error_summary(const char* text) __attribute__((weak));
 
