@@ -1,6 +1,7 @@
 #include "IoErrors.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace pixelmoor {
@@ -48,5 +49,23 @@ IoError ioError(int e, IoOperation op, const std::string& name) {
     }
 }
 
+std::string describeErrno(int e) {
+    switch (e) {
+        case ENOENT: return "not found";
+        case ENOTDIR: return "not found (a part of the path is no folder)";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case ENOSPC:
+        case EDQUOT: return "disk full";
+        case EROFS: return "read-only file system";
+        case EISDIR: return "is a folder";
+        case EFBIG: return "too large";
+        case ENOMEM: return "too large for the memory";
+        default: break;
+    }
+    std::string text = std::strerror(e);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}
 
 }  // namespace pixelmoor

@@ -33,4 +33,7 @@ constexpr int errorNumber(IoError e) { return static_cast<int>(e); }
 // Maps the errno value of a failed operation on `name`; 0 gives None.
 IoError ioError(int errnoValue, IoOperation op, const std::string& name);
 
+// The errno of a failed file operation in plain words ("disk full", ...).
+std::string describeErrno(int e);
+
 }  // namespace pixelmoor

@@ -51,11 +51,4 @@ TEST(PaletteFiles, SwatchHoldsEveryIndexAtItsPlace) {
     }
 }
 
-TEST(PictureLibrary, MissingLibraryIsReportedByName) {
-    const std::string why = imageLibraryProblemFor("libpixelmoor-no-such-library.so.0");
-    EXPECT_NE(why.find("libpixelmoor-no-such-library.so.0"), std::string::npos) << why;
-    EXPECT_NE(why.find("cannot be loaded"), std::string::npos) << why;
-    EXPECT_EQ(imageLibraryProblem(), "");
-}
-
 }  // namespace

@@ -314,6 +314,7 @@ const char* describeBmpProblem(BmpProblem p) {
         case BmpProblem::TruncatedData: return "pixel data cut short";
         case BmpProblem::IndexOutsideTable: return "pixel outside the colour table";
         case BmpProblem::UnsupportedLayout: return "unsupported bit field layout";
+        case BmpProblem::FileChanged: return "file changed while reading";
     }
     return "unknown problem";
 }
@@ -386,17 +387,28 @@ BmpProblem loadBmp(const std::string& path, LoadedBmp& bmp) {
     // headers and largest colour table), however long the file. An RLE stream
     // is read as far as it goes.
     std::uint64_t span = size;
-    int flags = MAP_PRIVATE;
     if (info.compression != kBiRle8 && info.compression != kBiRle4) {
         const std::uint64_t rowBytes = (std::uint64_t(info.width) * std::uint64_t(info.bitCount) + 31) / 32 * 4;
         const std::uint64_t used = std::max<std::uint64_t>(info.pixelOffset + rowBytes * std::uint64_t(info.height),
                                                            14 + info.headerSize + 12 + 256 * 4);
         span = std::min(size, used);
-        flags |= MAP_POPULATE;
     }
-    void* mapped = ::mmap(nullptr, span, PROT_READ, flags, d.fd, 0);
-    if (mapped == MAP_FAILED) return BmpProblem::ReadFailed;
-    bmp.file = MappedMemory(static_cast<std::uint8_t*>(mapped), MappedBytes{span});
+    // Read into memory of our own rather than mapped: a file cut short under a
+    // mapping would end the process with SIGBUS.
+    bmp.file = anonymous(span);
+    if (!bmp.file) return BmpProblem::ReadFailed;
+    for (std::uint64_t at = 0; at < span;) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(span - at, std::uint64_t(1) << 30));
+        const ssize_t k = ::pread(d.fd, bmp.file.get() + at, want, off_t(at));
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) return BmpProblem::ReadFailed;
+        if (k == 0) return BmpProblem::FileChanged;
+        at += std::uint64_t(k);
+    }
+    struct stat after;
+    if (::fstat(d.fd, &after) != 0 || after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+        return BmpProblem::FileChanged;
     const BmpProblem p = decode(bmp, info, bmp.file.get(), span);
     if (p != BmpProblem::None) bmp = LoadedBmp{};
     return p;

@@ -1,6 +1,6 @@
 #pragma once
 // Loading a BMP picture for bmp2pik with the program's own decoder: the header
-// check, then the pixels read straight from the mapped file (RLE streams are
+// check, then the pixels read from the file's bytes in memory (RLE streams are
 // expanded once), turned into palette indices a block of columns at a time.
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,7 @@ enum class [[nodiscard]] BmpProblem {
     TruncatedData,
     IndexOutsideTable,
     UnsupportedLayout,
+    FileChanged,
 };
 
 // Plain lower-case words naming the field or reason, e.g. "not a BMP picture".
@@ -85,7 +86,7 @@ struct LoadedBmp {
     int height = 0;
     BmpPixels kind = BmpPixels::Rgb24;
     int bits = 24;
-    MappedMemory file;              // the whole file, mapped
+    MappedMemory file;              // the file's bytes as far as they are used
     MappedMemory expanded;          // RLE: one palette entry per pixel, rows top first
     MappedMemory defined;           // RLE: one bit per pixel, set where the stream gave it
     const std::uint8_t* rows = nullptr;  // first byte of the top row

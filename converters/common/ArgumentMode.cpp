@@ -271,25 +271,6 @@ std::string extensionOf(const std::string& path) {
     return ext;
 }
 
-std::string describeErrno(int e) {
-    switch (e) {
-        case ENOENT: return "not found";
-        case ENOTDIR: return "not found (a part of the path is no folder)";
-        case EACCES:
-        case EPERM: return "permission denied";
-        case ENOSPC:
-        case EDQUOT: return "disk full";
-        case EROFS: return "read-only file system";
-        case EISDIR: return "is a folder";
-        case EFBIG: return "too large";
-        case ENOMEM: return "too large for the memory";
-        default: break;
-    }
-    std::string text = std::strerror(e);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
-    return text;
-}
-
 std::string inputProblem(const std::string& path) {
     const std::string real = resolveIgnoringCase(path);
     const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

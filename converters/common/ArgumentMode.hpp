@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "IoErrors.hpp"
+
 namespace pixelmoor {
 
 // An option of one program beyond the shared ones.
@@ -65,8 +67,6 @@ std::string withoutExtension(const std::string& path);
 // Lower-case extension with its dot ("" without one).
 std::string extensionOf(const std::string& path);
 
-// The errno of a failed file operation in plain words.
-std::string describeErrno(int e);
 // An input that can be read: "" or why not (not found, permission denied, not a
 // regular file).
 std::string inputProblem(const std::string& path);

@@ -1,36 +1,21 @@
 #pragma once
-// Pictures other than BMP, read and written through SDL2_image. The library is
-// opened at run time, on the first call that needs it, so converting BMP and
-// raster files loads nothing beyond the C++ run time.
+// Pictures other than BMP read from a file, and PNG written to one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-struct SDL_Surface;
+#include "PictureDecoding.hpp"
 
 namespace pixelmoor {
 
-// The shared library opened by default.
-inline constexpr char kImageLibraryName[] = "libSDL2_image-2.0.so.0";
+using ImagePicture = DecodedPicture;
 
-// Opens the library (once; later calls give the first outcome). Empty when it
-// is ready, else why it is not, in plain words.
-const std::string& imageLibraryProblem();
-// The same for another library name, opened afresh (for tests).
-std::string imageLibraryProblemFor(const char* name);
+// Reads the whole file (at most kMaxInputBytes) into `bytes`; false with the
+// reason in `why` ("file changed while reading" when it shrank meanwhile).
+bool readPictureFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why);
 
-// A decoded picture as 0xAARRGGBB pixels, rows top first.
-struct ImagePicture {
-    SDL_Surface* surface = nullptr;
-    int width = 0;
-    int height = 0;
-    ImagePicture() = default;
-    ImagePicture(const ImagePicture&) = delete;
-    ImagePicture& operator=(const ImagePicture&) = delete;
-    ~ImagePicture();
-};
-
-// Reads any format the library knows; false with the reason in `why`.
+// Reads a PNG, JPEG, GIF, WebP or QOI file; false with the reason in `why`.
 bool loadImage(const std::string& path, ImagePicture& picture, std::string& why);
 const std::uint32_t* imageRow(const ImagePicture& picture, int y);
 

@@ -9,6 +9,10 @@ inline constexpr std::int64_t kMaxColumns = 32768;
 inline constexpr std::int64_t kMaxRows = 32768;
 inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 
+// Largest input file read: a BMP of the most pixels at 32 bits, its headers
+// and colour table.
+inline constexpr std::uint64_t kMaxInputBytes = std::uint64_t(kMaxPixels) * 4 + (std::uint64_t(1) << 16);
+
 inline bool pictureSizeAllowed(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= kMaxColumns && height <= kMaxRows && width * height <= kMaxPixels;
 }

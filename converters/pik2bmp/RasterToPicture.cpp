@@ -60,21 +60,6 @@ std::string describeRasterProblem(RasterProblem p, const PaintedSize& size) {
     return "unknown problem";
 }
 
-// PNG through the picture library, written beside the target and renamed into place.
-bool savePngReplacing(const Bitmap24& bitmap, const std::string& path, std::string& why) {
-    const std::string temp = path + ".part";
-    if (!savePngBgr(bitmap.pixels.get(), bitmap.width, bitmap.height, bitmap.pitch, temp, why)) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        why = describeErrno(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 JobOutcome convertRaster(const ParsedArguments& args, const ConversionJob& job) {
     JobOutcome result;
     Bitmap24 bitmap;
@@ -85,7 +70,7 @@ JobOutcome convertRaster(const ParsedArguments& args, const ConversionJob& job) 
     }
     if (wantsPng(args)) {
         std::string why;
-        if (!savePngReplacing(bitmap, job.target, why)) {
+        if (!savePngBgr(bitmap.pixels.get(), bitmap.width, bitmap.height, bitmap.pitch, job.target, why)) {
             result.reason = job.target + ": " + why;
             return result;
         }
