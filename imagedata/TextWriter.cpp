@@ -224,6 +224,12 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
 int createText(TextWriter& w, const std::string& path, WriteMode mode) {
     abandonText(w);
     clearPending(w);
+    if (path == kStandardOutputName) {
+        const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return errno;
+        prepare(w, fd, path);
+        return 0;
+    }
     const std::string target = resolveForWriting(path);
     if (mode == WriteMode::ReplaceSafely) return openReplacement(w, target);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

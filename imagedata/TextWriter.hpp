@@ -38,6 +38,9 @@ struct TextWriter {
     ~TextWriter();          // an unfinished replacement is dropped
 };
 
+// The name that stands for standard output, written as it goes.
+inline constexpr char kStandardOutputName[] = "-";
+
 // Creates (or truncates) path; returns 0 or the errno value. A safe replace of
 // an existing file the user may not write fails with EACCES and leaves it as it
 // is; one in a folder the user may not write is written in place.

@@ -2,6 +2,7 @@
 
 #include "ArgumentMode.hpp"
 #include "PictureInput.hpp"
+#include "PictureLimits.hpp"
 #include "PixelsToRecords.hpp"
 #include "RasterFile.hpp"
 
@@ -55,7 +56,7 @@ JobOutcome convertPicture(const ParsedArguments& args, const ConversionJob& job)
     if (!e) e = closeRaster(writer);
     if (e) {
         abandonRaster(writer);
-        result.reason = job.target + ": " + describeErrno(e);
+        result.reason = job.shownTarget + ": " + describeErrno(e);
         return result;
     }
     result.done = true;
@@ -64,7 +65,7 @@ JobOutcome convertPicture(const ParsedArguments& args, const ConversionJob& job)
 }
 
 const ArgumentProgram kBmp2pik{
-    "bmp2pik", kUsage, kHelp, {{"nearest", 0, false}, {"dither", 0, false}}, checkModes, rasterBeside, convertPicture};
+    "bmp2pik", kUsage, kHelp, {{"nearest", 0, false}, {"dither", 0, false}}, checkModes, rasterBeside, convertPicture, kMaxInputBytes};
 
 }  // namespace
 

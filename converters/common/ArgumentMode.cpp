@@ -1,6 +1,7 @@
 #include "ArgumentMode.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -134,61 +135,71 @@ std::string usageProblem(const ParsedArguments& a) {
     return "";
 }
 
-// A file in the temporary folder, removed when this goes.
-struct TemporaryFile {
-    std::string path;
-    ~TemporaryFile() {
-        if (!path.empty()) ::unlink(path.c_str());
+// Standard input kept in an unnamed file of the temporary folder: every reader
+// sees a regular, seekable file, nothing is held in memory, and no name is left
+// behind whatever ends the process.
+struct SpooledInput {
+    int fd = -1;
+    ~SpooledInput() {
+        if (fd >= 0) ::close(fd);
     }
+    std::string path() const { return "/proc/self/fd/" + std::to_string(fd); }
 };
 
-bool makeTemporary(TemporaryFile& t, int& fd) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/pixelmoor-XXXXXX";
-    fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    t.path = pattern;
-    return true;
+int openUnnamed(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    // Without unnamed files: a named one, unnamed at once.
+    std::string pattern = dir + "/pixelmoor-XXXXXX";
+    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (named >= 0) ::unlink(pattern.c_str());
+    return named;
 }
 
-// Copies everything from one descriptor to another; 0 or the errno.
-int copyAll(int from, int to) {
+// Copies standard input into `to`, at most `limit` bytes; "" or why not.
+std::string copyStandardInput(int to, std::uint64_t limit) {
     const std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
+    std::uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(from, buffer.get(), kCopyBuffer);
-        if (n == 0) return 0;
+        const ssize_t n = ::read(STDIN_FILENO, buffer.get(), kCopyBuffer);
+        if (n == 0) return "";
         if (n < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            return "cannot read standard input: " + describeErrno(errno);
         }
+        total += std::uint64_t(n);
+        if (total > limit) return "too large (more than " + std::to_string(limit) + " bytes)";
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(to, buffer.get() + done, std::size_t(n - done));
             if (w < 0) {
                 if (errno == EINTR) continue;
-                return errno;
+                return "cannot keep standard input: " + describeErrno(errno);
             }
             done += w;
         }
     }
 }
 
-// Standard input kept in a temporary file, so every reader sees a regular,
-// seekable file and nothing is held in memory.
-std::string spoolStandardInput(TemporaryFile& t) {
-    int fd = -1;
-    if (!makeTemporary(t, fd)) return "cannot make a temporary file: " + describeErrno(errno);
-    const int e = copyAll(STDIN_FILENO, fd);
-    if (::close(fd) != 0 && e == 0) return "cannot keep standard input: " + describeErrno(errno);
-    return e ? "cannot read standard input: " + describeErrno(e) : "";
+std::string spoolStandardInput(SpooledInput& t, std::uint64_t limit) {
+    const char* dir = std::getenv("TMPDIR");
+    t.fd = openUnnamed(dir && *dir ? dir : "/tmp");
+    if (t.fd < 0) return "cannot make a temporary file: " + describeErrno(errno);
+    return copyStandardInput(t.fd, limit);
 }
 
-std::string deliverToStandardOutput(const std::string& path, std::FILE* out) {
-    std::fflush(out);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return describeErrno(errno);
-    const int e = copyAll(fd, STDOUT_FILENO);
-    ::close(fd);
-    return e ? "standard output: " + describeErrno(e) : "";
+// The file a name stands for, as the writers find it (case-blind, links followed).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool exists = false;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+FileIdentity identityOf(const std::string& path) {
+    struct stat st;
+    FileIdentity id;
+    if (::stat(resolveIgnoringCase(path).c_str(), &st) == 0) id = {st.st_dev, st.st_ino, true};
+    return id;
 }
 
 void line(std::FILE* f, const std::string& text) {
@@ -197,43 +208,45 @@ void line(std::FILE* f, const std::string& text) {
     std::fflush(f);
 }
 
-bool convertOne(const ArgumentProgram& p, const ParsedArguments& args, const std::string& input, std::FILE* out,
-                std::FILE* err) {
+bool convertOne(const ArgumentProgram& p, const ParsedArguments& args, const std::string& input,
+                const std::vector<FileIdentity>& inputs, std::FILE* out, std::FILE* err) {
     const bool fromStandardInput = input == kStandardStream;
-    ConversionJob job{fromStandardInput ? "standard input" : input, input, args.hasOutput ? args.output : p.outputFor(args, input)};
+    ConversionJob job{fromStandardInput ? "standard input" : input, input,
+                      args.hasOutput ? args.output : p.outputFor(args, input), ""};
+    const bool toStandardOutput = job.target == kStandardStream;
+    job.shownTarget = toStandardOutput ? "standard output" : job.target;
     auto fail = [&](const std::string& reason) {
         line(err, std::string(p.name) + ": " + job.shownName + ": " + reason);
         return false;
     };
-    TemporaryFile spooled, result;
+    SpooledInput spooled;
     if (fromStandardInput) {
-        if (std::string why = spoolStandardInput(spooled); !why.empty()) return fail(why);
-        job.source = spooled.path;
+        if (std::string why = spoolStandardInput(spooled, p.largestInput); !why.empty()) return fail(why);
+        job.source = spooled.path();
     } else if (std::string why = inputProblem(input); !why.empty()) {
         return fail(why);
     }
-    const bool toStandardOutput = job.target == kStandardStream;
-    const std::string shownTarget = job.target;
-    if (toStandardOutput) {
-        int fd = -1;
-        if (!makeTemporary(result, fd)) return fail("cannot make a temporary file: " + describeErrno(errno));
-        ::close(fd);
-        job.target = result.path;
-    } else if (std::string why = outputProblem(job.target); !why.empty()) {
-        return fail(job.target + ": " + why);
+    if (!toStandardOutput) {
+        if (std::string why = outputProblem(job.target); !why.empty()) return fail(job.target + ": " + why);
+        const FileIdentity target = identityOf(job.target);
+        for (const FileIdentity& in : inputs)
+            if (target.exists && target == in) return fail(job.target + ": would replace its own input");
     }
     JobOutcome outcome;
+    // A reader that stops early (head) ends the converter quietly, as it does
+    // other tools; the output has no temporary to leave behind.
+    if (toStandardOutput) {
+        std::fflush(out);
+        std::signal(SIGPIPE, SIG_DFL);
+    }
     try {
         outcome = p.convert(args, job);
     } catch (const std::bad_alloc&) {
         outcome = {false, "", "too large for the memory"};
     }
     if (!outcome.done) return fail(outcome.reason);
-    if (toStandardOutput) {
-        if (std::string why = deliverToStandardOutput(job.target, out); !why.empty()) return fail(why);
-    } else if (!args.quiet) {
-        line(out, job.shownName + ": wrote " + shownTarget + " (" + outcome.summary + ")");
-    }
+    if (!toStandardOutput && !args.quiet)
+        line(out, job.shownName + ": wrote " + job.target + " (" + outcome.summary + ")");
     return true;
 }
 
@@ -306,8 +319,13 @@ int runArgumentMode(const ArgumentProgram& p, int argc, const char* const* argv,
         line(out, std::string(p.name) + " (Pixelmoor) " PIXELMOOR_VERSION);
         return std::ferror(out) ? 1 : 0;
     }
+    // No output may replace a file that is read in the same run.
+    std::vector<FileIdentity> inputs;
+    for (const std::string& input : args.inputs)
+        if (input != kStandardStream)
+            if (const FileIdentity id = identityOf(input); id.exists) inputs.push_back(id);
     bool allDone = true;
-    for (const std::string& input : args.inputs) allDone = convertOne(p, args, input, out, err) && allDone;
+    for (const std::string& input : args.inputs) allDone = convertOne(p, args, input, inputs, out, err) && allDone;
     if (std::fflush(out) != 0 || std::ferror(out)) allDone = false;
     return allDone ? 0 : 1;
 }

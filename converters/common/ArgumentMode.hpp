@@ -3,6 +3,7 @@
 // file, one line per result, and an exit status for scripts (0 all converted,
 // 1 some failed, 2 a usage error). Started without arguments they keep their
 // dialogue; nothing here runs then.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,11 +31,13 @@ struct ParsedArguments {
 ParsedArguments parseArguments(int argc, const char* const* argv, const std::vector<ExtraOption>& extras);
 
 // One conversion: read `source` (a file; standard input was copied to one),
-// write `target`; `shownName` names the input in messages.
+// write `target` ("-": standard output, written as the conversion goes);
+// `shownName` and `shownTarget` name them in messages.
 struct ConversionJob {
     std::string shownName;
     std::string source;
     std::string target;
+    std::string shownTarget;
 };
 
 // What a conversion gives back: the count for the success line, or the reason.
@@ -54,6 +57,8 @@ struct ArgumentProgram {
     // The output beside an input (input "-": standard output).
     std::string (*outputFor)(const ParsedArguments&, const std::string& input);
     JobOutcome (*convert)(const ParsedArguments&, const ConversionJob&);
+    // Standard input longer than this is refused rather than kept.
+    std::uint64_t largestInput;
 };
 
 int runArgumentMode(const ArgumentProgram& program, int argc, const char* const* argv, std::FILE* out,

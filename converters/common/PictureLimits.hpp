@@ -13,6 +13,10 @@ inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 // and colour table.
 inline constexpr std::uint64_t kMaxInputBytes = std::uint64_t(kMaxPixels) * 4 + (std::uint64_t(1) << 16);
 
+// Largest raster file taken from standard input: a record of the longest
+// numbers for every pixel.
+inline constexpr std::uint64_t kMaxRasterInputBytes = std::uint64_t(kMaxPixels) * 19 + 64;
+
 inline bool pictureSizeAllowed(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= kMaxColumns && height <= kMaxRows && width * height <= kMaxPixels;
 }

@@ -71,13 +71,13 @@ JobOutcome convertRaster(const ParsedArguments& args, const ConversionJob& job) 
     if (wantsPng(args)) {
         std::string why;
         if (!savePngBgr(bitmap.pixels.get(), bitmap.width, bitmap.height, bitmap.pitch, job.target, why)) {
-            result.reason = job.target + ": " + why;
+            result.reason = job.shownTarget + ": " + why;
             return result;
         }
     } else {
         errno = 0;
         if (!saveBmpReplacing(bitmap, job.target)) {
-            result.reason = job.target + ": " + (errno ? describeErrno(errno) : std::string("cannot be written"));
+            result.reason = job.shownTarget + ": " + (errno ? describeErrno(errno) : std::string("cannot be written"));
             return result;
         }
     }
@@ -86,7 +86,7 @@ JobOutcome convertRaster(const ParsedArguments& args, const ConversionJob& job) 
     return result;
 }
 
-const ArgumentProgram kPik2bmp{"pik2bmp", kUsage, kHelp, {{"format", 'f', true}}, checkFormat, pictureBeside, convertRaster};
+const ArgumentProgram kPik2bmp{"pik2bmp", kUsage, kHelp, {{"format", 'f', true}}, checkFormat, pictureBeside, convertRaster, kMaxRasterInputBytes};
 
 }  // namespace
 

@@ -26,6 +26,7 @@ constexpr Target kTargets[] = {
     {"stroke_log", fuzzStrokeLog, 1},
     {"pik2bmp", fuzzPik2bmp, 100},
     {"bmp2pik", fuzzBmp2pik, 1},
+    {"pictures", fuzzPictures, 1},
 };
 
 // The result a file's name asks for; false when the name says none.

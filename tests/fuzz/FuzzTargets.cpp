@@ -18,8 +18,10 @@
 #include "Drawings.hpp"
 #include "Graphics.hpp"
 #include "HeadlessDevice.hpp"
+#include "ImageLibrary.hpp"
 #include "Palette.hpp"
 #include "PictureLimits.hpp"
+#include "PictureToRaster.hpp"
 #include "RasterFile.hpp"
 #include "RasterToBmp.hpp"
 #include "ResourceImages.hpp"
@@ -374,3 +376,47 @@ FuzzResult fuzzBmp2pik(const std::uint8_t* data, std::size_t size) {
     require(written == expected, "the records are the decoded pixels with an index");
     return {FuzzOutcome::Accepted, 0};
 }
+
+FuzzResult fuzzPictures(const std::uint8_t* data, std::size_t size) {
+    // The size as the decoders see it, so that large pictures can be skipped.
+    std::int64_t width = 0, height = 0;
+    bool decodes = false;
+    if (formatOfBytes(data, size) == PictureFormat::Bmp) {
+        BmpHeaderInfo info;
+        if (checkBmpHeader(data, std::min(size, kBmpHeadBytes), size, info) == BmpProblem::None) {
+            width = info.width;
+            height = info.height;
+        }
+    } else {
+        DecodedPicture picture;
+        std::string why;
+        decodes = decodePicture(data, size, picture, why);
+        require(decodes || !why.empty(), "a refusal says why");
+        width = picture.width;
+        height = picture.height;
+        require(decodes || (width == 0 && height == 0), "a refused picture holds no pixels");
+    }
+    if (width * height > kMaxFuzzPixels) return {FuzzOutcome::Skipped, 0};
+
+    const std::string& dir = workFolder();
+    writeFileBytes(dir + "/in.pic", data, size);
+    const std::string in = dir + "/in.pic", out = dir + "/out.PIK";
+    const char* const argv[] = {"bmp2pik", "-q", "--nearest", "-o", out.c_str(), in.c_str()};
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    require(sink != nullptr, "opening /dev/null");
+    const int status = runBmp2pikArguments(6, argv, sink, sink);
+    std::fclose(sink);
+    const std::string written = readFileBytes(out);
+    const std::vector<std::string> names = namesIn(dir);
+    emptyFolder(dir);
+    require(status == 0 || status == 1, "the status is 0 or 1");
+    if (status == 1) {
+        require(names == std::vector<std::string>{"in.pic"}, "a refused picture leaves no output");
+        require(!decodes, "a picture that decodes converts");
+        return {FuzzOutcome::Refused, 0};
+    }
+    require(names == (std::vector<std::string>{"in.pic", "out.PIK"}), "no file beside the output");
+    require(wellFormedRaster(written, long(width), long(height)), "the raster file is well formed");
+    return {FuzzOutcome::Accepted, 0};
+}
+

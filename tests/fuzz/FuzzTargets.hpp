@@ -26,3 +26,5 @@ FuzzResult fuzzStrokeLog(const std::uint8_t* data, std::size_t size);
 FuzzResult fuzzPik2bmp(const std::uint8_t* data, std::size_t size);
 // bmp2pik's conversion of the input as a .bmp file.
 FuzzResult fuzzBmp2pik(const std::uint8_t* data, std::size_t size);
+// bmp2pik's argument mode reading the input as a picture of any format.
+FuzzResult fuzzPictures(const std::uint8_t* data, std::size_t size);
