@@ -401,10 +401,12 @@ FuzzResult fuzzPictures(const std::uint8_t* data, std::size_t size) {
     const std::string& dir = workFolder();
     writeFileBytes(dir + "/in.pic", data, size);
     const std::string in = dir + "/in.pic", out = dir + "/out.PIK";
-    const char* const argv[] = {"bmp2pik", "-q", "--nearest", "-o", out.c_str(), in.c_str()};
+    // Exact colours: the target is the decoding, and the nearest-colour table
+    // would cost seconds a run.
+    const char* const argv[] = {"bmp2pik", "-q", "-o", out.c_str(), in.c_str()};
     std::FILE* sink = std::fopen("/dev/null", "w");
     require(sink != nullptr, "opening /dev/null");
-    const int status = runBmp2pikArguments(6, argv, sink, sink);
+    const int status = runBmp2pikArguments(5, argv, sink, sink);
     std::fclose(sink);
     const std::string written = readFileBytes(out);
     const std::vector<std::string> names = namesIn(dir);
