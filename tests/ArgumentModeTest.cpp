@@ -391,18 +391,20 @@ TEST(ArgumentMode, Pik2bmpOutputsHoldTheRecordsColours) {
     }
 }
 
-// The format libraries are linked and the general picture library never
-// loaded: its decoders do not check a picture's size first.
-TEST(ArgumentMode, NoGeneralPictureLibraryIsLoaded) {
+// The picture library is loaded only for a picture that is not BMP or for PNG
+// output: BMP and raster work starts nothing beyond what it needs. The general
+// picture library is never loaded: its decoders do not check a size first.
+TEST(ArgumentMode, PictureLibraryLoadedOnlyWhenNeeded) {
     const struct {
         const char* program;
         std::vector<std::string> arguments;
+        bool loads;
     } cases[] = {
-        {BMP2PIK_PATH, {"a.bmp"}},
-        {BMP2PIK_PATH, {"--dither", "a.bmp"}},
-        {BMP2PIK_PATH, {"c.png"}},
-        {PIK2BMP_PATH, {"p.PIK"}},
-        {PIK2BMP_PATH, {"-f", "png", "p.PIK"}},
+        {BMP2PIK_PATH, {"a.bmp"}, false},
+        {BMP2PIK_PATH, {"--dither", "a.bmp"}, false},
+        {BMP2PIK_PATH, {"c.png"}, true},
+        {PIK2BMP_PATH, {"p.PIK"}, false},
+        {PIK2BMP_PATH, {"-f", "png", "p.PIK"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back() + (c.arguments.size() > 1 ? " " + c.arguments.front() : ""));
@@ -414,8 +416,9 @@ TEST(ArgumentMode, NoGeneralPictureLibraryIsLoaded) {
         arguments.insert(arguments.begin(), "-q");
         const ConverterRun run = runConverterWith(c.program, dir.path, {arguments, "", "", false, {"LD_DEBUG=files"}});
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.err.find("libSDL2_image"), std::string::npos);
-        EXPECT_NE(run.err.find("libspng"), std::string::npos) << "the format libraries are linked";
+        EXPECT_EQ(run.err.find("libspng") != std::string::npos, c.loads);
+        for (const char* other : {"libturbojpeg", "libgif", "libwebp", "libSDL2_image"})
+            EXPECT_EQ(run.err.find(other), std::string::npos) << other;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "FormatLibraries.hpp"
 #include "ImageLibrary.hpp"
 #include "Palette.hpp"
 #include "TestSupport.hpp"
@@ -49,6 +50,13 @@ TEST(PaletteFiles, SwatchHoldsEveryIndexAtItsPlace) {
             EXPECT_EQ(p >> 24, 0u) << "display-only index " << i << " is transparent";
         }
     }
+}
+
+TEST(PictureLibrary, MissingLibraryIsReportedByName) {
+    const std::string why = libraryProblem("libpixelmoor-no-such-library.so.0", "pixelmoor-none", "PNG");
+    EXPECT_NE(why.find("libpixelmoor-no-such-library.so.0"), std::string::npos) << why;
+    EXPECT_NE(why.find("cannot be loaded"), std::string::npos) << why;
+    EXPECT_EQ(libraryProblem("libspng.so.0", "libspng0", "PNG"), "");
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "FormatLibraries.hpp"
 #include "PictureDecoding.hpp"
 #include "PictureLimits.hpp"
 
@@ -29,20 +28,21 @@ int readMemory(GifFileType* gif, GifByteType* to, int n) {
 }
 
 struct File {
+    const GifLibrary& lib;
     GifFileType* gif = nullptr;
     ~File() {
         int e = 0;
-        if (gif) DGifCloseFile(gif, &e);
+        if (gif) lib.DGifCloseFile(gif, &e);
     }
 };
 
-std::string problemOf(int e) {
+std::string problemOf(const GifLibrary& lib, int e) {
     switch (e) {
         case D_GIF_ERR_READ_FAILED:
         case D_GIF_ERR_EOF_TOO_SOON: return kCutShort;
         case D_GIF_ERR_NOT_ENOUGH_MEM: return "too large for the memory";
         default: {
-            const char* text = GifErrorString(e);
+            const char* text = lib.GifErrorString(e);
             return std::string(kCorrupt) + (text ? std::string(" (") + text + ")" : std::string());
         }
     }
@@ -68,12 +68,14 @@ std::vector<int> rowOrder(int height, bool interlaced) {
 // later frames' sizes are checked and their data read through to the end, so a
 // file cut short or a frame too large is refused.
 bool decodeGif(const std::uint8_t* data, std::size_t size, DecodedPicture& picture, std::string& why) {
+    const GifLibrary* lib = gifLibrary(why);
+    if (!lib) return false;
     Memory memory{data, size};
-    File f;
+    File f{*lib};
     int e = 0;
-    f.gif = DGifOpen(&memory, readMemory, &e);
+    f.gif = lib->DGifOpen(&memory, readMemory, &e);
     if (!f.gif) {
-        why = problemOf(e);
+        why = problemOf(*lib, e);
         return false;
     }
     GifFileType* g = f.gif;
@@ -83,33 +85,33 @@ bool decodeGif(const std::uint8_t* data, std::size_t size, DecodedPicture& pictu
     std::vector<GifPixelType> line;
     for (;;) {
         GifRecordType record;
-        if (DGifGetRecordType(g, &record) == GIF_ERROR) {
-            why = problemOf(g->Error);
+        if (lib->DGifGetRecordType(g, &record) == GIF_ERROR) {
+            why = problemOf(*lib, g->Error);
             return false;
         }
         if (record == TERMINATE_RECORD_TYPE) break;
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(g, &code, &block) == GIF_ERROR) {
-                why = problemOf(g->Error);
+            if (lib->DGifGetExtension(g, &code, &block) == GIF_ERROR) {
+                why = problemOf(*lib, g->Error);
                 return false;
             }
             if (code == GRAPHICS_EXT_FUNC_CODE && block && !haveFrame) {
                 GraphicsControlBlock gcb;
-                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+                if (lib->DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
             }
             while (block) {
-                if (DGifGetExtensionNext(g, &block) == GIF_ERROR) {
-                    why = problemOf(g->Error);
+                if (lib->DGifGetExtensionNext(g, &block) == GIF_ERROR) {
+                    why = problemOf(*lib, g->Error);
                     return false;
                 }
             }
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(g) == GIF_ERROR) {
-            why = problemOf(g->Error);
+        if (lib->DGifGetImageDesc(g) == GIF_ERROR) {
+            why = problemOf(*lib, g->Error);
             return false;
         }
         const GifImageDesc& d = g->Image;
@@ -125,13 +127,13 @@ bool decodeGif(const std::uint8_t* data, std::size_t size, DecodedPicture& pictu
         if (haveFrame) {
             int codeSize = 0;
             GifByteType* block = nullptr;
-            if (DGifGetCode(g, &codeSize, &block) == GIF_ERROR) {
-                why = problemOf(g->Error);
+            if (lib->DGifGetCode(g, &codeSize, &block) == GIF_ERROR) {
+                why = problemOf(*lib, g->Error);
                 return false;
             }
             while (block) {
-                if (DGifGetCodeNext(g, &block) == GIF_ERROR) {
-                    why = problemOf(g->Error);
+                if (lib->DGifGetCodeNext(g, &block) == GIF_ERROR) {
+                    why = problemOf(*lib, g->Error);
                     return false;
                 }
             }
@@ -150,8 +152,8 @@ bool decodeGif(const std::uint8_t* data, std::size_t size, DecodedPicture& pictu
         }
         line.resize(std::size_t(d.Width));
         for (const int y : rowOrder(d.Height, d.Interlace)) {
-            if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR) {
-                why = problemOf(g->Error);
+            if (lib->DGifGetLine(g, line.data(), d.Width) == GIF_ERROR) {
+                why = problemOf(*lib, g->Error);
                 return false;
             }
             const int row = d.Top + y;

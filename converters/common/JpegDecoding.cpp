@@ -1,7 +1,6 @@
-#include <turbojpeg.h>
-
 #include <cstring>
 
+#include "FormatLibraries.hpp"
 #include "PictureDecoding.hpp"
 
 namespace pixelmoor {
@@ -9,9 +8,10 @@ namespace pixelmoor {
 namespace {
 
 struct Handle {
-    tjhandle h = tjInitDecompress();
+    const TurboJpegLibrary& jpeg;
+    tjhandle h = jpeg.tjInitDecompress();
     ~Handle() {
-        if (h) tjDestroy(h);
+        if (h) jpeg.tjDestroy(h);
     }
 };
 
@@ -29,8 +29,8 @@ bool hasAdobeMarker(const std::uint8_t* d, std::size_t n) {
     return false;
 }
 
-std::string problemOf(tjhandle h) {
-    const std::string text = tjGetErrorStr2(h);
+std::string problemOf(const Handle& j) {
+    const std::string text = j.jpeg.tjGetErrorStr2(j.h);
     if (text.find("Premature end") != std::string::npos || text.find("premature end") != std::string::npos)
         return kCutShort;
     return std::string(kCorrupt) + " (" + text + ")";
@@ -39,15 +39,17 @@ std::string problemOf(tjhandle h) {
 }  // namespace
 
 bool decodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& picture, std::string& why) {
-    Handle j;
+    const TurboJpegLibrary* jpeg = turboJpegLibrary(why);
+    if (!jpeg) return false;
+    Handle j{*jpeg};
     if (!j.h) {
         why = "too large for the memory";
         return false;
     }
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(j.h, data, static_cast<unsigned long>(size), &width, &height, &subsampling, &colourspace) !=
+    if (jpeg->tjDecompressHeader3(j.h, data, static_cast<unsigned long>(size), &width, &height, &subsampling, &colourspace) !=
         0) {
-        why = problemOf(j.h);
+        why = problemOf(j);
         return false;
     }
     if (!allocatePicture(width, height, picture, why)) return false;
@@ -56,9 +58,9 @@ bool decodeJpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& pict
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     auto* out = reinterpret_cast<unsigned char*>(picture.argb.get());
     const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
-    if (tjDecompress2(j.h, data, static_cast<unsigned long>(size), out, width, width * 4, height,
+    if (jpeg->tjDecompress2(j.h, data, static_cast<unsigned long>(size), out, width, width * 4, height,
                       cmyk ? TJPF_CMYK : TJPF_BGRA, flags) != 0) {
-        why = problemOf(j.h);
+        why = problemOf(j);
         return false;
     }
     if (cmyk) {

@@ -1,5 +1,4 @@
-#include <spng.h>
-
+#include "FormatLibraries.hpp"
 #include "PictureDecoding.hpp"
 #include "PictureLimits.hpp"
 
@@ -12,33 +11,36 @@ namespace {
 constexpr std::size_t kChunkLimit = std::size_t(16) << 20;
 
 struct Context {
-    spng_ctx* ctx = spng_ctx_new(0);
-    ~Context() { spng_ctx_free(ctx); }
+    const SpngLibrary& png;
+    spng_ctx* ctx = png.spng_ctx_new(0);
+    ~Context() { png.spng_ctx_free(ctx); }
 };
 
-std::string problemOf(int e) {
+std::string problemOf(const SpngLibrary& png, int e) {
     switch (e) {
         case SPNG_IO_EOF:
         case SPNG_EOF: return kCutShort;
         case SPNG_ECHUNK_LIMITS: return std::string(kCorrupt) + " (a chunk is larger than any picture needs)";
-        default: return std::string(kCorrupt) + " (" + spng_strerror(e) + ")";
+        default: return std::string(kCorrupt) + " (" + png.spng_strerror(e) + ")";
     }
 }
 
 }  // namespace
 
 bool decodePng(const std::uint8_t* data, std::size_t size, DecodedPicture& picture, std::string& why) {
-    Context c;
+    const SpngLibrary* png = spngLibrary(why);
+    if (!png) return false;
+    Context c{*png};
     if (!c.ctx) {
         why = "too large for the memory";
         return false;
     }
-    spng_set_image_limits(c.ctx, std::uint32_t(kMaxColumns), std::uint32_t(kMaxRows));
-    spng_set_chunk_limits(c.ctx, kChunkLimit, kChunkLimit);
-    spng_set_crc_action(c.ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
-    spng_set_png_buffer(c.ctx, data, size);
+    png->spng_set_image_limits(c.ctx, std::uint32_t(kMaxColumns), std::uint32_t(kMaxRows));
+    png->spng_set_chunk_limits(c.ctx, kChunkLimit, kChunkLimit);
+    png->spng_set_crc_action(c.ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    png->spng_set_png_buffer(c.ctx, data, size);
     spng_ihdr ihdr{};
-    if (const int e = spng_get_ihdr(c.ctx, &ihdr)) {
+    if (const int e = png->spng_get_ihdr(c.ctx, &ihdr)) {
         if (e == SPNG_EUSER_WIDTH || e == SPNG_EUSER_HEIGHT) {
             // The header's own numbers, for the message.
             auto be32 = [&](std::size_t at) {
@@ -48,7 +50,7 @@ bool decodePng(const std::uint8_t* data, std::size_t size, DecodedPicture& pictu
             };
             why = tooLarge(be32(16), be32(20));
         } else {
-            why = problemOf(e);
+            why = problemOf(*png, e);
         }
         return false;
     }
@@ -61,8 +63,8 @@ bool decodePng(const std::uint8_t* data, std::size_t size, DecodedPicture& pictu
     }
     if (!allocatePicture(ihdr.width, ihdr.height, picture, why)) return false;
     const std::size_t bytes = std::size_t(picture.width) * std::size_t(picture.height) * 4;
-    if (const int e = spng_decode_image(c.ctx, picture.argb.get(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
-        why = problemOf(e);
+    if (const int e = png->spng_decode_image(c.ctx, picture.argb.get(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
+        why = problemOf(*png, e);
         return false;
     }
     // R, G, B, A bytes to 0xAARRGGBB.

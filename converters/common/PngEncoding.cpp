@@ -1,11 +1,10 @@
 #include "PngEncoding.hpp"
 
-#include <spng.h>
-
 #include <cerrno>
 #include <vector>
 
 #include "ArgumentMode.hpp"
+#include "FormatLibraries.hpp"
 #include "TextWriter.hpp"
 
 namespace pixelmoor {
@@ -13,8 +12,9 @@ namespace pixelmoor {
 namespace {
 
 struct Encoder {
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    ~Encoder() { spng_ctx_free(ctx); }
+    const SpngLibrary& png;
+    spng_ctx* ctx = png.spng_ctx_new(SPNG_CTX_ENCODER);
+    ~Encoder() { png.spng_ctx_free(ctx); }
 };
 
 int writeToFile(spng_ctx*, void* user, void* data, std::size_t n) {
@@ -23,8 +23,10 @@ int writeToFile(spng_ctx*, void* user, void* data, std::size_t n) {
 }
 
 // spng's reason when the writer has none of its own.
-bool encode(spng_ctx* ctx, TextWriter& w, const PngImage& p) {
-    if (spng_set_png_stream(ctx, writeToFile, &w)) return false;
+bool encode(const Encoder& e, TextWriter& w, const PngImage& p) {
+    const SpngLibrary& png = e.png;
+    spng_ctx* const ctx = e.ctx;
+    if (png.spng_set_png_stream(ctx, writeToFile, &w)) return false;
     spng_ihdr ihdr{};
     ihdr.width = std::uint32_t(p.width);
     ihdr.height = std::uint32_t(p.height);
@@ -32,21 +34,21 @@ bool encode(spng_ctx* ctx, TextWriter& w, const PngImage& p) {
     ihdr.color_type = p.kind == PngPixels::Palette ? SPNG_COLOR_TYPE_INDEXED
                       : p.kind == PngPixels::Rgba  ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
                                                    : SPNG_COLOR_TYPE_TRUECOLOR;
-    if (spng_set_ihdr(ctx, &ihdr)) return false;
+    if (png.spng_set_ihdr(ctx, &ihdr)) return false;
     if (p.kind == PngPixels::Palette) {
         spng_plte plte{};
         plte.n_entries = std::uint32_t(p.paletteSize);
         for (int i = 0; i < p.paletteSize; ++i)
             plte.entries[i] = {p.palette[3 * i], p.palette[3 * i + 1], p.palette[3 * i + 2], 255};
-        if (spng_set_plte(ctx, &plte)) return false;
+        if (png.spng_set_plte(ctx, &plte)) return false;
         if (p.transparentIndex >= 0 && p.transparentIndex < p.paletteSize) {
             spng_trns trns{};
             trns.n_type3_entries = std::uint32_t(p.transparentIndex + 1);
             for (int i = 0; i <= p.transparentIndex; ++i) trns.type3_alpha[i] = i == p.transparentIndex ? 0 : 255;
-            if (spng_set_trns(ctx, &trns)) return false;
+            if (png.spng_set_trns(ctx, &trns)) return false;
         }
     }
-    if (spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) return false;
+    if (png.spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) return false;
     const std::size_t bytesPerPixel = p.kind == PngPixels::Palette ? 1 : p.kind == PngPixels::Rgba ? 4 : 3;
     const std::size_t rowBytes = std::size_t(p.width) * bytesPerPixel;
     std::vector<std::uint8_t> rgb(p.kind == PngPixels::Bgr ? rowBytes : 0);
@@ -60,7 +62,7 @@ bool encode(spng_ctx* ctx, TextWriter& w, const PngImage& p) {
             }
             row = rgb.data();
         }
-        const int e = spng_encode_row(ctx, row, rowBytes);
+        const int e = png.spng_encode_row(ctx, row, rowBytes);
         if (e != 0 && e != SPNG_EOI) return false;
     }
     return true;
@@ -73,7 +75,9 @@ bool writePngFile(const std::string& path, const PngImage& image, std::string& w
         why = "a picture without pixels";
         return false;
     }
-    Encoder enc;
+    const SpngLibrary* png = spngLibrary(why);
+    if (!png) return false;
+    Encoder enc{*png};
     if (!enc.ctx) {
         why = describeErrno(ENOMEM);
         return false;
@@ -83,7 +87,7 @@ bool writePngFile(const std::string& path, const PngImage& image, std::string& w
         why = describeErrno(e);
         return false;
     }
-    const bool encoded = encode(enc.ctx, w, image);
+    const bool encoded = encode(enc, w, image);
     if (!encoded) {
         const int e = flushText(w);
         abandonText(w);

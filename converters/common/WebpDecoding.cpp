@@ -1,5 +1,4 @@
-#include <webp/decode.h>
-
+#include "FormatLibraries.hpp"
 #include "PictureDecoding.hpp"
 
 namespace pixelmoor {
@@ -17,8 +16,11 @@ std::string problemOf(VP8StatusCode s) {
 
 // A still picture; an animation is refused (its frames would need composing).
 bool decodeWebp(const std::uint8_t* data, std::size_t size, DecodedPicture& picture, std::string& why) {
+    const WebpLibrary* webp = webpLibrary(why);
+    if (!webp) return false;
     WebPBitstreamFeatures features;
-    if (const VP8StatusCode s = WebPGetFeatures(data, size, &features); s != VP8_STATUS_OK) {
+    if (const VP8StatusCode s = webp->WebPGetFeaturesInternal(data, size, &features, WEBP_DECODER_ABI_VERSION);
+        s != VP8_STATUS_OK) {
         why = problemOf(s);
         return false;
     }
@@ -31,7 +33,7 @@ bool decodeWebp(const std::uint8_t* data, std::size_t size, DecodedPicture& pict
     auto* out = reinterpret_cast<std::uint8_t*>(picture.argb.get());
     // B, G, R, A bytes are 0xAARRGGBB in memory.
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) {
+    if (!webp->WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION)) {
         why = "unsupported kind of WebP";
         return false;
     }
@@ -40,7 +42,7 @@ bool decodeWebp(const std::uint8_t* data, std::size_t size, DecodedPicture& pict
     config.output.u.RGBA.rgba = out;
     config.output.u.RGBA.stride = int(stride);
     config.output.u.RGBA.size = stride * std::size_t(picture.height);
-    if (const VP8StatusCode s = WebPDecode(data, size, &config); s != VP8_STATUS_OK) {
+    if (const VP8StatusCode s = webp->WebPDecode(data, size, &config); s != VP8_STATUS_OK) {
         why = problemOf(s);
         return false;
     }
