@@ -1,6 +1,6 @@
 #pragma once
 // PNG files for the build's tools (icons, palette swatch, screenshots),
-// written through SDL2_image: palette or truecolour pictures.
+// written through the converters' PNG writer: palette or truecolour pictures.
 #include <cstdint>
 #include <string>
 #include <vector>
