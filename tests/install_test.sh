@@ -223,8 +223,10 @@ for program in "$prefix/lib/pixelmoor/pixelmoor" "$prefix/bin/bmp2pik" "$prefix/
     done
 done
 echo "$depends" | grep -q 'libsdl2-2.0-0' || fail "Depends lacks the SDL2 runtime: $depends"
-# The converters open SDL2_image at run time for other formats than BMP.
-dpkg-deb -f "$deb" Recommends | grep -q 'libsdl2-image-2.0-0' || fail "Recommends lacks the SDL2_image runtime"
+# The converters open the format libraries at run time for other formats than BMP.
+for lib in libspng0 libturbojpeg0 libgif7 libwebp7; do
+    dpkg-deb -f "$deb" Recommends | grep -q "$lib" || fail "Recommends lacks $lib"
+done
 
 # lintian: no error and no warning (its informational notes are allowed: the
 # programs' messages keep their spelling).

@@ -117,8 +117,8 @@ struct Descriptor {
     }
 };
 
-MappedMemory anonymous(std::size_t bytes) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+MappedMemory anonymous(std::size_t bytes, int extraFlags = 0) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | extraFlags, -1, 0);
     if (p == MAP_FAILED) return MappedMemory(nullptr, MappedBytes{0});
     return MappedMemory(static_cast<std::uint8_t*>(p), MappedBytes{bytes});
 }
@@ -395,7 +395,8 @@ BmpProblem loadBmp(const std::string& path, LoadedBmp& bmp) {
     }
     // Read into memory of our own rather than mapped: a file cut short under a
     // mapping would end the process with SIGBUS.
-    bmp.file = anonymous(span);
+    // Faulted in at once: page by page would cost more than the copy.
+    bmp.file = anonymous(span, MAP_POPULATE);
     if (!bmp.file) return BmpProblem::ReadFailed;
     for (std::uint64_t at = 0; at < span;) {
         const std::size_t want = std::size_t(std::min<std::uint64_t>(span - at, std::uint64_t(1) << 30));
