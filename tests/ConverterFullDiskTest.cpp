@@ -130,3 +130,26 @@ TEST(ConverterFullDisk, OutputThatCannotBeWrittenKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Argument mode on a full disk, BMP and PNG alike: "disk full", the old file kept.
+TEST(ConverterFullDisk, ArgumentModeSaysDiskFullAndKeepsTheOldFile) {
+    const std::string pik = "16 16\r\n0 0 16 \r\n15 15 4 \r\n";
+    for (const char* format : {"bmp", "png"}) {
+        SCOPED_TRACE(format);
+        TempDir dir;
+        const std::string old = "the output of an earlier run";
+        const std::string output = std::string("pic.") + format;
+        FullFolder full(dir / "disk", Shortage::Blocks, "pic.PIK", pik, output, old);
+        if (!full.mounted) GTEST_SKIP() << full.why;
+        const ConverterRun run = runConverterWith(PIK2BMP_PATH, full.path, {{"-f", format, "pic.PIK"}});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "pik2bmp: pic.PIK: " + output + ": disk full\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(readFile(full.path + "/" + output), old);
+        EXPECT_EQ(namesBesideFillers(full.path), "pic.PIK " + output);
+    }
+}
+
+}  // namespace

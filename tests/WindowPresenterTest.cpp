@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "IoErrors.hpp"
 #include "TestSupport.hpp"
 #include "WindowPresenter.hpp"
 #include "WindowSettings.hpp"
@@ -229,11 +230,30 @@ TEST(WindowSettings, KeptAcrossStartsInNewFolders) {
     EXPECT_FALSE(fileExists(path + ".new"));
 }
 
+// The settings go through the writer of every kept file: a link is followed
+// and a replaced file keeps its mode.
+TEST(WindowSettings, ReplacedAsEveryKeptFileIs) {
+    TempDir dir;
+    const std::string path = windowSettingsPath((dir / "config").c_str(), nullptr);
+    ASSERT_EQ(writeFitSetting(path, false), "");
+    writeFile(dir / "elsewhere", "scale=whole\n");
+    ASSERT_EQ(::chmod((dir / "elsewhere").c_str(), 0640), 0);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), path.c_str()), 0);
+    EXPECT_EQ(writeFitSetting(path, true), "");
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(readFile(dir / "elsewhere"), formatWindowSettings(true));
+    ASSERT_EQ(::stat((dir / "elsewhere").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST(WindowSettings, AFolderThatCannotBeMadeSaysWhy) {
     TempDir dir;
     writeFile(dir / "config", "a file where the folder should be");
     const std::string path = windowSettingsPath((dir / "config").c_str(), nullptr);
-    EXPECT_EQ(writeFitSetting(path, true), std::strerror(ENOTDIR));
+    EXPECT_EQ(writeFitSetting(path, true), describeErrno(ENOTDIR));
     EXPECT_FALSE(readFitSetting(path));
     EXPECT_NE(writeFitSetting("", true), "");
 }

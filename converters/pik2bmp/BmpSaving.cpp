@@ -118,21 +118,24 @@ bool createWhiteBitmap(Bitmap24& bitmap, int width, int height) {
     return true;
 }
 
-bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path) {
-    if (!bitmap.pixels) return false;
+int saveBmpFile(Bitmap24& bitmap, const std::string& path) {
+    if (!bitmap.pixels) return ENOMEM;
     const std::size_t rowBytes = (std::size_t(bitmap.width) * 3 + 3) & ~std::size_t(3);
     std::uint8_t header[kHeaderBytes];
     bmpHeader(header, bitmap.width, bitmap.height, rowBytes);
     // The temporary beside the target and the rename come from the text writer's safe replace.
     TextWriter target;
-    if (createText(target, path, WriteMode::ReplaceSafely)) return false;
-    const bool ok = writeBytes(target, reinterpret_cast<const char*>(header), sizeof header) == 0 &&
-                    flushText(target) == 0 && writeRows(target.fd, bitmap, rowBytes) == 0;
-    if (!ok) {
+    int e = createText(target, path, WriteMode::ReplaceSafely);
+    if (!e) e = writeBytes(target, reinterpret_cast<const char*>(header), sizeof header);
+    if (!e) e = flushText(target);
+    if (!e) e = writeRows(target.fd, bitmap, rowBytes);
+    if (e) {
         abandonText(target);
-        return false;
+        return e;
     }
-    return closeText(target) == 0;
+    return closeText(target);
 }
+
+bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path) { return saveBmpFile(bitmap, path) == 0; }
 
 }  // namespace pixelmoor

@@ -40,5 +40,7 @@ inline void paintPixel(Bitmap24& bitmap, std::int64_t x, std::int64_t y, Rgb c) 
 // The file at path is replaced only once the new one is complete; on
 // failure an older file stays as it was.
 bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path);
+// The same; 0 or the errno of what failed.
+int saveBmpFile(Bitmap24& bitmap, const std::string& path);
 
 }  // namespace pixelmoor

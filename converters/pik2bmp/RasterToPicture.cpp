@@ -1,7 +1,5 @@
 #include "RasterToPicture.hpp"
 
-#include <cerrno>
-
 #include "ArgumentMode.hpp"
 #include "BmpSaving.hpp"
 #include "ImageLibrary.hpp"
@@ -75,9 +73,8 @@ JobOutcome convertRaster(const ParsedArguments& args, const ConversionJob& job) 
             return result;
         }
     } else {
-        errno = 0;
-        if (!saveBmpReplacing(bitmap, job.target)) {
-            result.reason = job.shownTarget + ": " + (errno ? describeErrno(errno) : std::string("cannot be written"));
+        if (const int e = saveBmpFile(bitmap, job.target)) {
+            result.reason = job.shownTarget + ": " + describeErrno(e);
             return result;
         }
     }

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "IoErrors.hpp"
+#include "TextWriter.hpp"
 
 namespace pixelmoor {
 
@@ -54,23 +54,17 @@ bool readFitSetting(const std::string& path) {
 std::string writeFitSetting(const std::string& path, bool fit) {
     if (path.empty()) return "neither XDG_CONFIG_HOME nor HOME names a folder";
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return std::strerror(errno);
-    // Written beside it and renamed over it, so a reader never sees half a file.
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return std::strerror(errno);
+    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return describeErrno(errno);
+    // Through the safe-replace writer: a reader never sees half a file, and a
+    // full disk keeps the old one.
+    TextWriter w;
+    int e = createText(w, path, WriteMode::ReplaceSafely);
     const std::string text = formatWindowSettings(fit);
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        const int e = written ? errno : writeErrno;
-        ::unlink(temporary.c_str());
-        return std::strerror(e);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(temporary.c_str());
-        return std::strerror(e);
+    if (!e) e = writeBytes(w, text.data(), text.size());
+    if (!e) e = closeText(w);
+    if (e) {
+        abandonText(w);
+        return describeErrno(e);
     }
     return {};
 }
