@@ -29,6 +29,12 @@ def run(program, args, cwd, stdin=None, env=None, timeout=30):
                           timeout=timeout)
 
 
+def preloading(library):
+    """The environment that loads a library first; a sanitized build wants its
+    run time first, and the library only changes a few calls."""
+    return {'LD_PRELOAD': library, 'ASAN_OPTIONS': 'verify_asan_link_order=0:detect_leaks=0'}
+
+
 def pillow_bytes(image, fmt, **options):
     out = io.BytesIO()
     image.save(out, fmt, **options)
@@ -300,7 +306,7 @@ class Refusals(unittest.TestCase):
             with open(os.path.join(d, 'good.bmp'), 'wb') as f:
                 f.write(good_bmp())
             r = run(BMP2PIK, ['-q', 'cut.bmp', 'good.bmp'], d,
-                    env={'LD_PRELOAD': TRUNCATE_PRELOAD, 'PIXELMOOR_TRUNCATE_FILE': '/cut.bmp'})
+                    env=dict(preloading(TRUNCATE_PRELOAD), PIXELMOOR_TRUNCATE_FILE='/cut.bmp'))
             self.assertEqual(r.returncode, 1, r.stderr)
             self.assertEqual(r.stderr, b'bmp2pik: cut.bmp: file changed while reading\n')
             self.assertLess(os.path.getsize(os.path.join(d, 'cut.bmp')), len(bmp), 'the file was cut')
@@ -326,7 +332,7 @@ class Streams(unittest.TestCase):
                             tempfile.TemporaryDirectory() as d, tempfile.TemporaryDirectory() as spool:
                         env = dict(os.environ, TMPDIR=spool)
                         if preload:
-                            env['LD_PRELOAD'] = preload
+                            env.update(preloading(preload))
                         p = subprocess.Popen([program, '-o', 'x.out', '-'], cwd=d, stdin=subprocess.PIPE,
                                              stderr=subprocess.PIPE, env=env)
                         p.stdin.write(b'BM' + bytes(100000))
