@@ -429,6 +429,34 @@ class PngOutput(unittest.TestCase):
             self.assertEqual(os.listdir(os.path.join(d, 'real')), ['kept.png'])
 
 
+    def test_no_temporary_outlives_a_signal(self):
+        pik = b'3000 3000\r\n' + b''.join(b'%d %d 34 \r\n' % (x, y) for x in range(0, 3000, 5) for y in range(0, 3000, 5))
+        for signo in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for preload in ('', NO_UNNAMED_PRELOAD):
+                with self.subTest(signal=signo, named=bool(preload)), tempfile.TemporaryDirectory() as d:
+                    with open(os.path.join(d, 'a.PIK'), 'wb') as f:
+                        f.write(pik)
+                    with open(os.path.join(d, 'a.png'), 'wb') as f:
+                        f.write(b'older')
+                    env = dict(os.environ, **(preloading(preload) if preload else {}))
+                    p = subprocess.Popen([PIK2BMP, '-q', '-f', 'png', 'a.PIK'], cwd=d, stderr=subprocess.PIPE, env=env)
+                    # Until the new file is open beside the old one.
+                    seen = False
+                    while not seen and p.poll() is None:
+                        try:
+                            links = [os.readlink('/proc/%d/fd/%s' % (p.pid, fd)) for fd in os.listdir('/proc/%d/fd' % p.pid)]
+                        except OSError:
+                            links = []
+                        seen = any(link.startswith(d) and not link.endswith('/a.PIK') for link in links)
+                    self.assertTrue(seen, 'the conversion ended before its output was seen')
+                    p.send_signal(signo)
+                    p.communicate(timeout=30)
+                    self.assertEqual(p.returncode, 128 + signo)
+                    self.assertEqual(sorted(os.listdir(d)), ['a.PIK', 'a.png'])
+                    with open(os.path.join(d, 'a.png'), 'rb') as f:
+                        self.assertEqual(f.read(), b'older')
+
+
 if __name__ == '__main__':
     BMP2PIK, PIK2BMP, TRUNCATE_PRELOAD, NO_UNNAMED_PRELOAD = sys.argv[1:5]
     unittest.main(argv=[sys.argv[0]] + sys.argv[5:])
