@@ -12,8 +12,8 @@ namespace {
 
 const char kUsage[] = "usage: bmp2pik [-q] [--nearest | --dither] [-o OUT.PIK] PICTURE...";
 const char kHelp[] =
-    "Converts each PICTURE (BMP, PNG, GIF, JPEG, TGA, QOI and the other formats of\n"
-    "SDL2_image) into a raster image file beside it: photo.png gives photo.PIK.\n"
+    "Converts each PICTURE (BMP, PNG, JPEG, GIF, WebP or QOI) into a raster image\n"
+    "file beside it: photo.png gives photo.PIK.\n"
     "A PICTURE of - is read from standard input and written to standard output.\n"
     "\n"
     "  --nearest      map every colour to the nearest palette colour (OKLab)\n"
