@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 # The format libraries' headers: the converters open the libraries at run time.
-PIXELMOOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libx11-dev libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev)
+PIXELMOOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev)
 PIXELMOOR_TEST_PACKAGES=(python3-pil libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox imagemagick netpbm clang libclang-rt-14-dev dpkg-dev file desktop-file-utils groff-base lintian x11-utils)
 # scripts/web: the browser build (emscripten) and the page's server (node).
 PIXELMOOR_WEB_PACKAGES=(cmake ninja-build emscripten nodejs)

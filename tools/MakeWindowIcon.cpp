@@ -3,23 +3,22 @@
 // the paint program gives its window the same picture without an image library
 // of its own at run time.
 #include <cstdio>
+#include <string>
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "ImageLibrary.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: make_window_icon ICON_PNG OUTPUT_CPP\n", stderr);
         return 2;
     }
-    SDL_Surface* loaded = IMG_Load(argv[1]);
-    if (loaded == nullptr) {
-        std::fprintf(stderr, "make_window_icon: cannot read %s: %s\n", argv[1], IMG_GetError());
+    pixelmoor::ImagePicture icon;
+    std::string why;
+    if (!pixelmoor::loadImage(argv[1], icon, why)) {
+        std::fprintf(stderr, "make_window_icon: cannot read %s: %s\n", argv[1], why.c_str());
         return 1;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (rgba == nullptr || rgba->w != rgba->h) {
+    if (icon.width != icon.height) {
         std::fprintf(stderr, "make_window_icon: %s is not a square picture\n", argv[1]);
         return 1;
     }
@@ -29,12 +28,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "// Made by make_window_icon from the desktop entry's icon.\n#include \"WindowIcon.hpp\"\n\nnamespace pixelmoor {\n\n");
-    std::fprintf(out, "const int kWindowIconSize = %d;\nconst unsigned char kWindowIconRgba[] = {", rgba->w);
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-        for (int i = 0; i < rgba->w * 4; ++i) std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : " ", row[i]);
+    std::fprintf(out, "const int kWindowIconSize = %d;\nconst unsigned char kWindowIconRgba[] = {", icon.width);
+    for (int y = 0; y < icon.height; ++y) {
+        const std::uint32_t* row = pixelmoor::imageRow(icon, y);
+        for (int x = 0; x < icon.width; ++x) {
+            const std::uint32_t p = row[x];
+            const unsigned rgba[4] = {p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24};
+            for (int c = 0; c < 4; ++c) std::fprintf(out, "%s%u,", (x * 4 + c) % 16 == 0 ? "\n    " : " ", rgba[c]);
+        }
     }
     std::fprintf(out, "\n};\n\n}  // namespace pixelmoor\n");
-    SDL_FreeSurface(rgba);
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -264,7 +264,7 @@ function bmpOf(rows) {
 }
 
 // An 8-bit RGBA PNG of the given rows of [r, g, b, a] pixels, with no colour
-// space chunk, so the browser and SDL2_image decode it to the same values.
+// space chunk, so the browser and the converters' PNG decoder give the same values.
 function pngOf(rows) {
   const crcTable = Array.from({length: 256}, (_, n) => {
     let c = n;
