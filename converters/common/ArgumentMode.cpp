@@ -149,10 +149,18 @@ struct SpooledInput {
 int openUnnamed(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    // Without unnamed files: a named one, unnamed at once.
+    // Without unnamed files: a named one, unnamed at once, with the signals
+    // that end the program held back meanwhile.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signo);
+    ::sigprocmask(SIG_BLOCK, &ending, &before);
     std::string pattern = dir + "/pixelmoor-XXXXXX";
     const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const int e = errno;
     if (named >= 0) ::unlink(pattern.c_str());
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = e;
     return named;
 }
 
