@@ -244,6 +244,7 @@ TEST(SdlDeviceKeys, UndoAndRedoKeysGiveNoKeyByte) {
         {SDLK_z, KMOD_NONE, EditKey::None},
         {SDLK_z, KMOD_LSHIFT, EditKey::None},
         {SDLK_y, KMOD_LALT, EditKey::None},
+        {SDLK_z, KMOD_LCTRL | KMOD_RALT, EditKey::None},
         {SDLK_x, KMOD_LCTRL, EditKey::None},
     };
     for (const auto& c : cases) {

@@ -64,7 +64,7 @@ KeyPress translateKeyDown(SDL_Keycode key, unsigned modifiers) {
         press.toggleFit = true;
         return press;
     }
-    if ((modifiers & KMOD_CTRL) != 0 && (key == SDLK_z || key == SDLK_y)) {
+    if ((modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0 && (key == SDLK_z || key == SDLK_y)) {
         press.edit = key == SDLK_y || (modifiers & KMOD_SHIFT) != 0 ? EditKey::Redo : EditKey::Undo;
         return press;
     }
