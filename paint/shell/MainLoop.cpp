@@ -1,7 +1,5 @@
 #include "MainLoop.hpp"
 
-#include <cstring>
-
 #include "CanvasFrame.hpp"
 #include "Drawings.hpp"
 #include "NameEntry.hpp"
@@ -63,58 +61,6 @@ void keepLogCurrent() {
     lastLogFlush = now;
 }
 
-// The undo message and when it goes; the status area as it showed it, so that
-// a later message is not wiped.
-constexpr std::uint64_t kUndoMessageMillis = 1500;
-std::uint64_t undoMessageEnd = 0;
-struct StatusPixels {
-    std::uint8_t rows[kStatusArea.bottom() - kStatusArea.top() + 1][kStatusArea.right() - kStatusArea.left() + 1];
-};
-StatusPixels undoMessageShown;
-
-void copyStatusArea(StatusPixels& to) {
-    for (int y = kStatusArea.top(); y <= kStatusArea.bottom(); ++y)
-        std::memcpy(to.rows[y - kStatusArea.top()], screen().pixels + y * kScreenWidth + kStatusArea.left(), sizeof to.rows[0]);
-}
-
-void showUndoMessage(const char* text) {
-    showStatusMessage(text, 64);
-    copyStatusArea(undoMessageShown);
-    undoMessageEnd = device().clockMillis() + kUndoMessageMillis;
-}
-
-void dropUndoMessage() {
-    if (undoMessageEnd == 0 || device().clockMillis() < undoMessageEnd) return;
-    undoMessageEnd = 0;
-    static StatusPixels now;
-    copyStatusArea(now);
-    if (std::memcmp(&now, &undoMessageShown, sizeof now) != 0) return;
-    if (editor.spriteSaved) liftSprite();
-    showFileName();
-}
-
-// A press of a painting tool is one step, ended once both buttons are up; the
-// undo keys wait for that.
-void undoPass() {
-    if (pointer.leftButton || pointer.rightButton) return;
-    if (stepOpen()) {
-        if (editor.spriteSaved) liftSprite();
-        endStep();
-    }
-    dropUndoMessage();
-    const EditKey key = device().readEditKey();
-    if (key == EditKey::None) return;
-    if (editor.spriteSaved) liftSprite();
-    const bool undo = key == EditKey::Undo;
-    if (undo ? undoStep() : redoStep()) {
-        drawReadout(pointer.x, pointer.y);
-        showUndoMessage(undo ? "Undone" : "Redone");
-        device().filesChanged();
-    } else {
-        showUndoMessage(undo ? "Nothing to undo" : "Nothing to redo");
-    }
-}
-
 // Grid colour of the tile-size buttons: its own colour in tile mode, else
 // whatever lies inside the canvas, which paints an old grid over.
 int tileGridColor() { return editor.tileMode ? 193 : GetPixel(50, 50); }
@@ -153,7 +99,7 @@ void newDrawingSequence() {
 void editorPass() {
     pollPointer();
     drawTileIndicator();
-    undoPass();
+    undoKeysPass();
     if (!editor.pointerMode) {
         // Every action below acts on a press; a glyph resting on the screen goes
         // first, so nothing draws under it or reads its pixels.
@@ -230,8 +176,7 @@ void editorPass() {
 void editorLoop() {
     lastLogFlush = device().clockMillis();
     stopped = endRequested();
-    resetUndoHistory();
-    undoMessageEnd = 0;
+    resetUndoKeys();
     while (!editor.quitRequested && !stopped) {
         editorPass();
         const bool moved = showSprite();

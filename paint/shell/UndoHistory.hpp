@@ -22,7 +22,14 @@ inline constexpr std::size_t kUndoStepLimit = 1000;
 // reach, and what a spray scatters past them. The readout's corner is left out.
 inline constexpr int kUndoLeft = 16, kUndoTop = 16, kUndoRight = 539, kUndoBottom = 440;
 
-// Forgets every step (start of the editor).
+// The editor's part, once a pass before any press is acted on: ends a painting
+// press's step once both buttons are up, then acts on an undo or redo key and
+// says so in the status area (and puts the file name back after a while).
+void undoKeysPass();
+// Start of the editor: no step, no message.
+void resetUndoKeys();
+
+// Forgets every step.
 void resetUndoHistory();
 // Notes the screen and the log before a step; a step still open is ended first.
 void beginStep(StepKind kind);
