@@ -29,6 +29,12 @@ void key(HeadlessDevice& d, char k) {
     rest(d, 2);
 }
 void undo(HeadlessDevice& d) { key(d, kUndoByte); }
+// Undo with the pointer's glyph resting on the canvas at x, y.
+void undoAt(HeadlessDevice& d, int x, int y) {
+    then(d, x, y, 0, 3);
+    then(d, x, y, 0, 3, std::string(1, kUndoByte));
+    then(d, x + 1, y, 0, 3);
+}
 void redo(HeadlessDevice& d) { key(d, kRedoByte); }
 
 // One press dragged through the points.
@@ -168,6 +174,18 @@ const Case kCases[] = {
          penA(d); typeName(d, "pic"); pressOn(d, layout::kExportButton); newButton(d); penB(d);
          pressOn(d, layout::kImportButton);
      }, false},
+    {"undo with the glyph on the stroke", [](HeadlessDevice& d) { penA(d); penB(d); undoAt(d, 140, 120); undoAt(d, 200, 150); },
+     [](HeadlessDevice&) {}, true},
+    {"Ctrl+Z while the button is held undoes that press after it",
+     [](HeadlessDevice& d) {
+         penA(d);
+         then(d, 120, 300, 0, 1);
+         then(d, 120, 300, kLeft, 2);
+         then(d, 160, 260, kLeft, 2, std::string(1, kUndoByte));
+         then(d, 260, 200, kLeft, 2);
+         rest(d, 3);
+     },
+     penA, true},
     {"a brush over the strips, undo", [](HeadlessDevice& d) { penA(d); wideBrush(d); undo(d); }, penA, true},
     {"a brush over the strips, undo, redo", [](HeadlessDevice& d) { penA(d); wideBrush(d); undo(d); redo(d); },
      [](HeadlessDevice& d) { penA(d); wideBrush(d); }, true},
