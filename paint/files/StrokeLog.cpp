@@ -229,6 +229,9 @@ std::string cutStrokeLog(std::uint64_t length) {
     Close(strokeLog);
     if (::truncate(strokeLog.name.c_str(), off_t(length)) != 0) runError(ioError(errno, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
     Append(strokeLog);
+    // Through the flush, so the cut reaches the disk as any flush does.
+    pending = true;
+    flushStrokeLog();
     return tail;
 }
 
