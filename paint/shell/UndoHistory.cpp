@@ -100,10 +100,11 @@ void clearRedo() {
 // redo are the same exchange.
 void exchange(Step& s) {
     if (s.top >= 0) {
+        // Copied, not swapped: the step keeps a buffer of its own size.
         history.scratch.resize(s.image.size());
         GetImage(s.left, s.top, s.right, s.bottom, history.scratch.data());
         PutImage(s.left, s.top, s.image.data(), kCopyPut);
-        s.image.swap(history.scratch);
+        std::memcpy(s.image.data(), history.scratch.data(), s.image.size());
     }
     const std::size_t oldTail = s.logTail.size();
     std::string shown = cutStrokeLog(s.logKeep);
