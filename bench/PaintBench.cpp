@@ -21,6 +21,7 @@
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
 #include "StrokeLog.hpp"
+#include "UndoHistory.hpp"
 
 using namespace pixelmoor;
 
@@ -261,6 +262,81 @@ void BM_OpenMillionRecords(benchmark::State& state) {
     openDrawingTimed(state, kRecords);
 }
 BENCHMARK(BM_OpenMillionRecords)->ArgNames({"tool", "size"})->Args({1, 0})->Args({5, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The stroke log of a drawing of `records` pen records, as painting writes it.
+void fillStrokeLog(int records) {
+    openStrokeLog();
+    for (int i = 0; i < records; ++i)
+        appendStroke(StrokeRecord{1, std::int16_t(1 + i % 250), std::int16_t(51 + i % 449), std::int16_t(51 + (i / 449) % 349), 1, 15});
+    flushStrokeLog();
+    resetUndoHistory();
+}
+
+// One step that fills the whole canvas and logs a record, as a fill press does.
+void fillCanvasStep(int colour) {
+    beginStep(StepKind::Paint);
+    SetFillStyle(kSolidFill, colour);
+    FloodFill(200, 200, 26);  // up to the canvas's outline
+    appendStroke(StrokeRecord{3, std::int16_t(colour), 200, 200, 1, 26});
+    endStep();
+}
+
+// Undo (or redo) of a whole-canvas fill after a log of range(0) records: the
+// time does not grow with the drawing.
+void undoOrRedoFill(benchmark::State& state, bool timeRedo) {
+    RunFolder run;
+    fillStrokeLog(int(state.range(0)));
+    fillCanvasStep(40);
+    for (auto _ : state) {
+        if (timeRedo) state.PauseTiming();
+        undoStep();
+        if (timeRedo) state.ResumeTiming(); else state.PauseTiming();
+        redoStep();
+        if (!timeRedo) state.ResumeTiming();
+    }
+    removeStrokeLog();
+}
+void BM_UndoFillCanvas(benchmark::State& state) { undoOrRedoFill(state, false); }
+void BM_RedoFillCanvas(benchmark::State& state) { undoOrRedoFill(state, true); }
+BENCHMARK(BM_UndoFillCanvas)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RedoFillCanvas)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Undo of New after a drawing of range(0) records: the emptied log is written back.
+void BM_UndoNew(benchmark::State& state) {
+    RunFolder run;
+    fillStrokeLog(int(state.range(0)));
+    beginStep(StepKind::New);
+    ClearDevice();
+    clearStrokeLog();
+    endStep();
+    for (auto _ : state) {
+        undoStep();
+        state.PauseTiming();
+        redoStep();
+        state.ResumeTiming();
+    }
+    removeStrokeLog();
+}
+BENCHMARK(BM_UndoNew)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a hundred whole-canvas fills keep for undo, as the label (a label, not
+// counters: the CSV report needs the same counters in every row); the time is
+// that of the fills.
+void BM_UndoMemoryHundredFills(benchmark::State& state) {
+    RunFolder run;
+    std::size_t steps = 0, bytes = 0;
+    for (auto _ : state) {
+        fillStrokeLog(0);
+        for (int i = 0; i < 100; ++i) fillCanvasStep(40 + i % 2);
+        steps = undoSteps();
+        bytes = undoMemory();
+    }
+    removeStrokeLog();
+    char label[64];
+    std::snprintf(label, sizeof label, "%.1f MiB in %zu steps", double(bytes) / double(1 << 20), steps);
+    state.SetLabel(label);
+}
+BENCHMARK(BM_UndoMemoryHundredFills)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every resource image once at the places the program draws them.
 void BM_DrawResourceImages(benchmark::State& state) {

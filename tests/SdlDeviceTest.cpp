@@ -229,3 +229,28 @@ TEST(SdlDeviceClicks, QuickClicksAreSeenByEveryReadingOfOnePassAndCountOnce) {
 }
 
 }  // namespace
+
+TEST(SdlDeviceKeys, UndoAndRedoKeysGiveNoKeyByte) {
+    const struct {
+        SDL_Keycode key;
+        unsigned mod;
+        EditKey edit;
+    } cases[] = {
+        {SDLK_z, KMOD_LCTRL, EditKey::Undo},
+        {SDLK_z, KMOD_RCTRL, EditKey::Undo},
+        {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, EditKey::Redo},
+        {SDLK_y, KMOD_LCTRL, EditKey::Redo},
+        {SDLK_y, KMOD_RCTRL | KMOD_RSHIFT, EditKey::Redo},
+        {SDLK_z, KMOD_NONE, EditKey::None},
+        {SDLK_z, KMOD_LSHIFT, EditKey::None},
+        {SDLK_y, KMOD_LALT, EditKey::None},
+        {SDLK_z, KMOD_LCTRL | KMOD_RALT, EditKey::None},
+        {SDLK_x, KMOD_LCTRL, EditKey::None},
+    };
+    for (const auto& c : cases) {
+        const KeyPress press = translateKeyDown(c.key, c.mod);
+        EXPECT_EQ(press.edit, c.edit) << SDL_GetKeyName(c.key) << " " << c.mod;
+        EXPECT_EQ(press.count, 0) << SDL_GetKeyName(c.key) << " " << c.mod;
+        EXPECT_FALSE(press.toggleFullScreen || press.toggleFit);
+    }
+}

@@ -74,3 +74,30 @@ TEST(WebKeys, ShortcutsModifiersAndOtherCharactersGiveNothing) {
 }
 
 }  // namespace
+
+TEST(WebKeys, UndoKeysAreTheWindowsAndGiveNoByte) {
+    const struct {
+        const char* key;
+        bool alt, ctrl, meta, shift;
+        SDL_Keycode sdlKey;
+        unsigned sdlMod;
+    } cases[] = {
+        {"z", false, true, false, false, SDLK_z, KMOD_LCTRL},
+        {"Z", false, true, false, true, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT},
+        {"y", false, true, false, false, SDLK_y, KMOD_LCTRL},
+        {"Y", false, true, false, true, SDLK_y, KMOD_LCTRL | KMOD_LSHIFT},
+        {"z", false, false, false, false, SDLK_z, KMOD_NONE},
+        {"x", false, true, false, false, SDLK_x, KMOD_LCTRL},
+    };
+    for (const auto& c : cases) {
+        const WebKey web = translateDomKey(c.key, c.alt, c.ctrl, c.meta, c.shift);
+        const KeyPress sdl = translateKeyDown(c.sdlKey, c.sdlMod);
+        EXPECT_EQ(web.edit, sdl.edit) << c.key << " ctrl " << c.ctrl << " shift " << c.shift;
+        if (c.ctrl) {
+            EXPECT_EQ(web.count, 0) << c.key;
+        }
+    }
+    // With Meta or Alt held the key stays the browser's.
+    EXPECT_EQ(translateDomKey("z", false, true, true, false).edit, EditKey::None);
+    EXPECT_EQ(translateDomKey("z", true, true, false, false).edit, EditKey::None);
+}

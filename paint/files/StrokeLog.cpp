@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Directories.hpp"
@@ -184,6 +186,60 @@ void compactStrokeLog() {
     Close(compacted);
     Close(strokeLog);
     Append(strokeLog);
+}
+
+std::uint64_t strokeLogLength() {
+    if (strokeLog.mode != TextFile::Mode::Output) return 0;
+    struct stat st {};
+    if (::fstat(strokeLog.out.fd, &st) != 0) runError(ioError(errno, IoOperation::Read, strokeLog.name), "read " + strokeLog.place);
+    return std::uint64_t(st.st_size) + strokeLog.out.used;
+}
+
+std::string strokeLogText(std::uint64_t from) {
+    flushStrokeLog();
+    const auto fail = [](IoOperation op, const char* what) {
+        runError(ioError(errno, op, strokeLog.name), std::string(what) + " " + strokeLog.place);
+    };
+    std::string text;
+    const int fd = ::open(strokeLog.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail(IoOperation::Open, "open");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        fail(IoOperation::Read, "read");
+    }
+    if (std::uint64_t(st.st_size) > from) text.resize(std::size_t(std::uint64_t(st.st_size) - from));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, off_t(from + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            fail(IoOperation::Read, "read");
+        }
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string cutStrokeLog(std::uint64_t length) {
+    std::string tail = strokeLogText(length);
+    // Reopened for appending: a writer left at the old end would leave a hole.
+    Close(strokeLog);
+    if (::truncate(strokeLog.name.c_str(), off_t(length)) != 0) runError(ioError(errno, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+    Append(strokeLog);
+    // Through the flush, so the cut reaches the disk as any flush does.
+    pending = true;
+    flushStrokeLog();
+    return tail;
+}
+
+void appendStrokeText(const std::string& text) {
+    if (text.empty()) return;
+    if (int e = writeBytes(strokeLog.out, text.data(), text.size())) runError(ioError(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+    pending = true;
+    flushStrokeLog();
 }
 
 void removeStrokeLog() {

@@ -2,6 +2,7 @@
 // The stroke log "savebuf.buf": every painting action as one line of six
 // integers, written as it happens; and its compacted copy "tempf.buf".
 #include <cstdint>
+#include <string>
 
 #include "TextFiles.hpp"
 
@@ -40,6 +41,16 @@ void clearStrokeLog();
 // Writes "tempf.buf": the log with each run of identical records reduced to one.
 void compactStrokeLog();
 void removeStrokeLog();
+
+// Undo's cut-back. The log's length in bytes, buffered records included.
+std::uint64_t strokeLogLength();
+// The log's text from byte `from` on; buffered records are flushed first.
+std::string strokeLogText(std::uint64_t from);
+// Cuts the log back to `length` bytes and returns what was cut; the file holds
+// the rest at once.
+std::string cutStrokeLog(std::uint64_t length);
+// Appends log text as cutStrokeLog returned it, and hands it to the file at once.
+void appendStrokeText(const std::string& text);
 
 // One record line: six integers, single spaces, CR LF.
 void writeStroke(TextFile& f, const StrokeRecord& r);

@@ -18,6 +18,9 @@ struct MouseReading {
     unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
 };
 
+// The editor's undo keys, which come apart from the name entry's key bytes.
+enum class EditKey : std::uint8_t { None, Undo, Redo };
+
 struct Device {
     virtual ~Device() = default;
     // Graphics mode: false when there is no display to show the screen on.
@@ -46,6 +49,9 @@ struct Device {
     // The name entry starts (on) or ends (off): keys typed before it starts are
     // dropped, and so are clicks pressed and released while it runs.
     virtual void setTextEntry(bool) {}
+    // The next undo or redo key pressed while no name entry ran (inside it the
+    // keys are the entry's), or None.
+    virtual EditKey readEditKey() { return EditKey::None; }
 };
 
 }  // namespace pixelmoor

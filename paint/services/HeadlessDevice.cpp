@@ -11,7 +11,12 @@ namespace {
 void beginStep(HeadlessDevice& d) {
     if (d.script.empty()) return;
     PointerStep& s = d.script.front();
-    for (unsigned char c : s.keys) d.keys.push_back(c);
+    for (unsigned char c : s.keys) {
+        if (!d.textEntry && (c == kUndoByte || c == kRedoByte))
+            d.editKeys.push_back(c == kUndoByte ? EditKey::Undo : EditKey::Redo);
+        else
+            d.keys.push_back(c);
+    }
     s.keys.clear();
     d.last = MouseReading{s.x, s.y, s.buttons};
 }
@@ -78,6 +83,14 @@ void HeadlessDevice::setTextEntry(bool on) {
     if (!on) return;
     keys.erase(keys.begin(), keys.begin() + std::ptrdiff_t(std::min(staleKeys, keys.size())));
     staleKeys = 0;
+}
+
+EditKey HeadlessDevice::readEditKey() {
+    beginStep(*this);
+    if (editKeys.empty()) return EditKey::None;
+    const EditKey k = editKeys.front();
+    editKeys.pop_front();
+    return k;
 }
 
 void then(HeadlessDevice& d, int x, int y, unsigned buttons, int passes, std::string keys) {

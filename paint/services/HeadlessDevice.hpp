@@ -18,11 +18,13 @@ struct PointerStep {
     int y = 0;
     unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
     int passes = 1;        // waits this reading lasts; 0: a single reading
-    std::string keys;      // key bytes queued when the step begins
+    std::string keys;      // key bytes queued when the step begins; outside the
+                           // name entry kUndoByte and kRedoByte are the undo keys
 };
 
 inline constexpr unsigned kLeft = 1, kRight = 2, kMiddle = 4;
 inline constexpr unsigned kTickMillis = 16;
+inline constexpr char kUndoByte = 26, kRedoByte = 25;  // Ctrl+Z, Ctrl+Y
 
 struct HeadlessDevice final : Device {
     bool displayAvailable = true;
@@ -30,6 +32,7 @@ struct HeadlessDevice final : Device {
     bool quitWhenScriptEnds = true;
     std::deque<PointerStep> script;
     std::deque<int> keys;
+    std::deque<EditKey> editKeys;
     std::size_t staleKeys = 0;        // keys at the front queued by earlier steps
     bool textEntry = false;
     std::uint64_t clock = 1'000'000;  // fake wall clock, milliseconds
@@ -56,6 +59,7 @@ struct HeadlessDevice final : Device {
     // The entry drops keys queued by earlier steps; a step's own keys count as
     // typed after its click.
     void setTextEntry(bool on) override;
+    EditKey readEditKey() override;
 };
 
 // Appends a step to the script.

@@ -64,6 +64,10 @@ KeyPress translateKeyDown(SDL_Keycode key, unsigned modifiers) {
         press.toggleFit = true;
         return press;
     }
+    if ((modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0 && (key == SDLK_z || key == SDLK_y)) {
+        press.edit = key == SDLK_y || (modifiers & KMOD_SHIFT) != 0 ? EditKey::Redo : EditKey::Undo;
+        return press;
+    }
     int control = -1;
     if (enter) control = 13;
     else if (key == SDLK_BACKSPACE) control = 8;
@@ -155,6 +159,7 @@ struct SdlDevice final : Device {
     MouseReading readMouse() override;
     bool keyWaiting() override;
     int readKey() override;
+    EditKey readEditKey() override;
     void wait(const Framebuffer& screen, unsigned ms) override;
     bool quitRequested() override { return windowClosed || stopSignalReceived() != 0; }
     std::uint64_t clockMillis() override {
@@ -216,6 +221,10 @@ private:
     std::array<std::uint8_t, kKeyRingSize> keyRing{};
     int keyHead = 0;
     int keyCount = 0;
+    static constexpr int kEditRingSize = 16;
+    std::array<EditKey, kEditRingSize> editRing{};
+    int editHead = 0;
+    int editCount = 0;
 };
 
 namespace {
@@ -239,6 +248,7 @@ void SdlDevice::setTextEntry(bool on) {
     drainEvents();
     textEntry = on;
     keyHead = keyCount = 0;
+    editHead = editCount = 0;
     if (!on) dropPresses(clicks);
 }
 
@@ -297,6 +307,7 @@ bool SdlDevice::openDisplay() {
     windowClosed = false;
     clicks = ClickLatch{};
     keyHead = keyCount = 0;
+    editHead = editCount = 0;
     // Black until the program shows its first frame.
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -450,6 +461,8 @@ void SdlDevice::handleEvent(const SDL_Event& event) {
             if (event.key.repeat == 0) toggleFullScreen();
         } else if (press.toggleFit) {
             if (event.key.repeat == 0) toggleFit();
+        } else if (press.edit != EditKey::None) {
+            if (!textEntry && editCount < kEditRingSize) editRing[(editHead + editCount++) % kEditRingSize] = press.edit;
         } else {
             pushKeyBytes(press.bytes, press.count);
         }
@@ -596,6 +609,15 @@ MouseReading SdlDevice::readMouse() {
 bool SdlDevice::keyWaiting() {
     drainEvents();
     return keyCount > 0;
+}
+
+EditKey SdlDevice::readEditKey() {
+    drainEvents();
+    if (editCount == 0) return EditKey::None;
+    const EditKey k = editRing[editHead];
+    editHead = (editHead + 1) % kEditRingSize;
+    --editCount;
+    return k;
 }
 
 int SdlDevice::readKey() {

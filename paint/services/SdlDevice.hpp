@@ -22,6 +22,7 @@ struct KeyPress {
     bool toggleFit = false;         // F10: whole-number scale or fit, also the window's own
     int count = 0;                  // key bytes to queue: 0, 1, or 2 (0 then a scan code)
     std::uint8_t bytes[2] = {0, 0};
+    EditKey edit = EditKey::None;   // Ctrl+Z undo; Ctrl+Y and Ctrl+Shift+Z redo
 };
 KeyPress translateKeyDown(SDL_Keycode key, unsigned modifiers);
 

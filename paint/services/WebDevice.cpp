@@ -82,6 +82,18 @@ struct WebDevice final : Device {
     }
     bool keyWaiting() override { return keyCount > 0; }
     int readKey() override;
+    EditKey readEditKey() override {
+        if (editCount == 0) return EditKey::None;
+        const EditKey k = editRing[editHead];
+        editHead = (editHead + 1) % kEditRingSize;
+        --editCount;
+        return k;
+    }
+    // Undo keys pressed during the name entry are the entry's: none is kept.
+    void setTextEntry(bool on) override {
+        textEntry = on;
+        editHead = editCount = 0;
+    }
     void wait(const Framebuffer& screen, unsigned ms) override;
     bool quitRequested() override { return false; }
     std::uint64_t clockMillis() override { return static_cast<std::uint64_t>(wallClockMillis()); }
@@ -125,6 +137,11 @@ struct WebDevice final : Device {
     std::array<std::uint8_t, kKeyRingSize> keyRing{};
     int keyHead = 0;
     int keyCount = 0;
+    bool textEntry = false;
+    static constexpr int kEditRingSize = 16;
+    std::array<EditKey, kEditRingSize> editRing{};
+    int editHead = 0;
+    int editCount = 0;
 };
 
 unsigned buttonOfDom(unsigned short domButton) {
@@ -163,10 +180,15 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* data) {
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
     auto& d = *static_cast<WebDevice*>(data);
-    const WebKey k = translateDomKey(e->key, e->altKey, e->ctrlKey, e->metaKey);
+    const WebKey k = translateDomKey(e->key, e->altKey, e->ctrlKey, e->metaKey, e->shiftKey);
     if (k.toggleFullScreen) {
         if (!e->repeat) toggleFullScreen();
         return EM_TRUE;
+    }
+    if (k.edit != EditKey::None) {
+        if (!d.textEntry && d.editCount < WebDevice::kEditRingSize)
+            d.editRing[(d.editHead + d.editCount++) % WebDevice::kEditRingSize] = k.edit;
+        return EM_TRUE;  // the browser's own undo must not act on the page
     }
     d.pushKeyBytes(k.bytes, k.count);
     // Keys the program takes must not also scroll the page or move the focus.
@@ -190,6 +212,7 @@ bool WebDevice::openDisplay() {
     shownValid = false;
     buttons = latchedButtons = 0;
     keyHead = keyCount = 0;
+    editHead = editCount = 0;
     return true;
 }
 

@@ -24,8 +24,14 @@ constexpr NamedKey kNamedKeys[] = {
 
 }  // namespace
 
-WebKey translateDomKey(std::string_view key, bool alt, bool ctrl, bool meta) {
+WebKey translateDomKey(std::string_view key, bool alt, bool ctrl, bool meta, bool shift) {
     WebKey k;
+    if (ctrl && !alt && !meta && key.size() == 1) {
+        const char c = key[0];
+        if (c == 'z' || c == 'Z') k.edit = shift ? EditKey::Redo : EditKey::Undo;
+        if (c == 'y' || c == 'Y') k.edit = EditKey::Redo;
+        if (k.edit != EditKey::None) return k;
+    }
     if (ctrl || meta) return k;
     if (key == "F11" || (key == "Enter" && alt)) {
         k.toggleFullScreen = true;

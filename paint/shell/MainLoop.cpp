@@ -16,6 +16,7 @@
 #include "StopSignals.hpp"
 #include "StrokeLog.hpp"
 #include "Timing.hpp"
+#include "UndoHistory.hpp"
 
 namespace pixelmoor {
 
@@ -98,6 +99,7 @@ void newDrawingSequence() {
 void editorPass() {
     pollPointer();
     drawTileIndicator();
+    undoKeysPass();
     if (!editor.pointerMode) {
         // Every action below acts on a press; a glyph resting on the screen goes
         // first, so nothing draws under it or reads its pixels.
@@ -106,6 +108,7 @@ void editorPass() {
         pickColor();
         if (inCanvasBand(pointer.x, pointer.y) && (pointer.leftButton || pointer.rightButton) && !editor.pressLatch) {
             liftSprite();
+            if (!stepOpen()) beginStep(StepKind::Paint);
             paintAtPointer();
         }
         if (inside(kNameField) && pointer.leftButton) {
@@ -128,14 +131,20 @@ void editorPass() {
         }
         if (latchedPress(kImportButton)) {
             flushStrokeLog();
+            beginStep(StepKind::Import);
             importImage();
+            endStep();
         }
         if (latchedPress(kOpenButton)) {
             flushStrokeLog();
+            beginStep(StepKind::Open);
             openDrawing();
+            endStep();
         }
         if (latchedPress(kNewButton)) {
+            beginStep(StepKind::New);
             newDrawingSequence();
+            endStep();
             device().filesChanged();  // the emptied log
         }
         if (latchedPress(kTileModeButton)) editor.tileMode = !editor.tileMode;
@@ -167,6 +176,7 @@ void editorPass() {
 void editorLoop() {
     lastLogFlush = device().clockMillis();
     stopped = endRequested();
+    resetUndoKeys();
     while (!editor.quitRequested && !stopped) {
         editorPass();
         const bool moved = showSprite();
