@@ -1,5 +1,6 @@
 #include "ConverterRun.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -52,7 +53,15 @@ pid_t startConverter(const std::string& program, const std::string& folder, cons
     const gid_t gid = ordinaryGid();
     const bool asOther = how.ordinaryUser && ::geteuid() == 0;
     const std::string& path = asOther ? copyForOrdinaryUser(program) : program;
-    const std::string& preload = asOther && !how.preload.empty() ? copyForOrdinaryUser(how.preload) : how.preload;
+    std::string preload = how.preload;
+    if (asOther) {
+        preload.clear();
+        for (std::size_t from = 0; from < how.preload.size();) {
+            const std::size_t to = std::min(how.preload.find(':', from), how.preload.size());
+            preload += (preload.empty() ? "" : ":") + copyForOrdinaryUser(how.preload.substr(from, to - from));
+            from = to + 1;
+        }
+    }
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     const int fds[3] = {::open(inPath.c_str(), O_RDONLY), ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
