@@ -83,8 +83,9 @@ move_to() { xdotool mousemove --window "$win" "$(wx "$1")" "$(wy "$2")"; }
 click_at() { move_to "$1" "$2"; xdotool click 1; }
 screen_pixel() { pixel "$(wx "$1")" "$(wy "$2")"; }
 # Waits until the window pixel of screen pixel X Y has colour C.
+screen_pixel_is() { [ "$(screen_pixel "$1" "$2")" = "$3" ]; }
 expect_screen_pixel() {
-    for _ in $(seq 20); do [ "$(screen_pixel "$1" "$2")" = "$3" ] && return 0; sleep 0.2; done
+    wait_until 40 screen_pixel_is "$1" "$2" "$3" && return 0
     fail "$4: screen pixel $1,$2 is $(screen_pixel "$1" "$2"), not $3"
 }
 start_editor() {
