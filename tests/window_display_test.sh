@@ -167,10 +167,7 @@ fullscreen)
     for manager in none openbox; do
         if [ "$manager" = openbox ]; then
             command -v openbox >/dev/null || { echo "SKIP: openbox missing (the part without a window manager passed)"; exit 77; }
-            openbox --sm-disable >/dev/null 2>&1 &
-            wm=$!
-            for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-            xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+            start_window_manager --sm-disable
         fi
         start_program
         windowed=$(geometry)

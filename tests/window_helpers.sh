@@ -147,9 +147,23 @@ start_editor() {
     wait_for_pixel 100 100 CBCBCB "the editor's canvas did not appear"
 }
 
-# Waits until a window manager has taken over the display.
+# Starts openbox and waits until it has taken over the display; sets $wm. An
+# openbox that ended before that (the server refused it) is started again.
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for_window_manager() { wait_until 200 window_manager_running || fail "the window manager did not start"; }
+wm_up_or_gone() { window_manager_running || ! kill -0 "$wm" 2>/dev/null; }
+start_window_manager() {
+    local try
+    for try in 1 2 3; do
+        openbox "$@" >"$work/wm.log" 2>&1 &
+        wm=$!
+        wait_until 200 wm_up_or_gone
+        window_manager_running && return 0
+        kill -0 "$wm" 2>/dev/null && fail "openbox runs but did not take over the display: $(cat "$work/wm.log")"
+        wait "$wm" 2>/dev/null
+        echo "openbox ended before it took over the display (try $try): $(cat "$work/wm.log")"
+    done
+    fail "openbox did not start"
+}
 # Waits until the window manager manages the window ($win).
 window_managed() { xprop -id "$win" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
 

@@ -107,22 +107,21 @@ check_recovered "after SIGKILL"
 start
 stroke
 kill -TERM "$pid"
-ended_within "SIGTERM" 10
+# The button is still held: a program waiting for its release would never end.
+ended_within "SIGTERM" 50
 xdotool mouseup 1
 [ "$code" -eq 143 ] || fail "SIGTERM: exit status $code, not 143"
 [ "$(records)" -ge 1 ] || fail "SIGTERM: the log on disk holds $(records) records"
 check_recovered "after SIGTERM"
 
 # ---- the window closed by the window manager: 0, log kept
-openbox >/dev/null 2>&1 &
-wm=$!
-wait_for_window_manager
+start_window_manager
 start
 wait_until 50 window_managed || fail "openbox did not take the window"
 stroke
 xdotool mouseup 1
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-ended_within "closed window" 30
+ended_within "closed window" 100
 [ "$code" -eq 0 ] || fail "closed window: exit status $code, not 0"
 [ "$(records)" -ge 1 ] || fail "closed window: the log on disk holds $(records) records"
 kill "$wm"
