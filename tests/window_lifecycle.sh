@@ -121,7 +121,9 @@ wait_until 50 window_managed || fail "openbox did not take the window"
 stroke
 xdotool mouseup 1
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-ended_within "closed window" 100
+wait_until 100 program_ended || fail "closed window: still running; window $win $(find_window && echo "there" ||
+    echo gone), active $(xdotool getactivewindow 2>&1), openbox $(kill -0 "$wm" 2>/dev/null && echo runs || echo gone) $(cat "$work/wm.log")"
+ended_within "closed window" 10
 [ "$code" -eq 0 ] || fail "closed window: exit status $code, not 0"
 [ "$(records)" -ge 1 ] || fail "closed window: the log on disk holds $(records) records"
 kill "$wm"
