@@ -218,53 +218,48 @@ bool holdsTemporary(pid_t pid, const std::string& folder) {
     return found;
 }
 
-// Large enough that the conversion writes for a while: every pixel has an index.
-std::string largeBmp() {
-    TestPicture p{2048, 2048, {}};
-    p.pixels.reserve(std::size_t(p.width) * std::size_t(p.height));
-    for (int i = 0; i < p.width * p.height; ++i) p.pixels.push_back(*colorOfIndex(1 + i % 30));
-    return encodeBmp(p, {BmpFormat::Rgb24});
-}
-
-std::string largePik() {
-    std::string s = "3000 3000\r\n";
-    for (int x = 0; x < 3000; x += 7)
-        for (int y = 0; y < 3000; y += 3) s += std::to_string(x) + " " + std::to_string(y) + " 34 \r\n";
-    return s;
-}
-
 TEST(ConverterFiles, NoTemporaryOutlivesASignal) {
+    // Where the converter stops itself to be signalled: as its temporary is
+    // opened (unnamed, or named where the file system has no unnamed ones), or
+    // as an unnamed one gets its name before the rename.
+    enum class Moment { UnnamedOpened, UnnamedLinked, NamedOpened };
     struct Case {
         const char* program;
         int signo;
-        bool unnamed;  // the file system gives unnamed temporaries
+        Moment moment;
     };
     std::vector<Case> cases;
     for (const char* program : {BMP2PIK_PATH, PIK2BMP_PATH})
         for (const int signo : {SIGINT, SIGTERM, SIGHUP})
-            for (const bool unnamed : {true, false}) cases.push_back({program, signo, unnamed});
+            for (const Moment m : {Moment::UnnamedOpened, Moment::UnnamedLinked, Moment::NamedOpened})
+                cases.push_back({program, signo, m});
     // An unnamed temporary is gone even after a signal that cannot be caught.
-    cases.push_back({BMP2PIK_PATH, SIGKILL, true});
-    cases.push_back({PIK2BMP_PATH, SIGKILL, true});
-    const std::string bmp = largeBmp(), pik = largePik();
+    cases.push_back({BMP2PIK_PATH, SIGKILL, Moment::UnnamedOpened});
+    cases.push_back({PIK2BMP_PATH, SIGKILL, Moment::UnnamedOpened});
     for (const Case& c : cases) {
         const bool toPik = std::string(c.program) == BMP2PIK_PATH;
-        SCOPED_TRACE(std::string(toPik ? "bmp2pik" : "pik2bmp") + ", signal " + std::to_string(c.signo) +
-                     (c.unnamed ? ", unnamed temporary" : ", named temporary"));
+        const char* moment = c.moment == Moment::UnnamedOpened   ? ", unnamed temporary opened"
+                             : c.moment == Moment::UnnamedLinked ? ", unnamed temporary named"
+                                                                 : ", named temporary opened";
+        SCOPED_TRACE(std::string(toPik ? "bmp2pik" : "pik2bmp") + ", signal " + std::to_string(c.signo) + moment);
         TempDir dir, io;
         const std::string source = toPik ? "pic.bmp" : "pic.PIK", output = toPik ? "pic.PIK" : "pic.bmp";
-        writeFile(dir / source, toPik ? bmp : pik);
+        writeFile(dir / source, toPik ? kSmallBmp : kSmallPik);
         writeFile(dir / output, "older");
         writeFile(io / "in", "pic\n\n");
-        const ConverterStart how{false, c.unnamed ? "" : NO_UNNAMED_TEMPORARIES_PATH};
+        ConverterStart how;
+        how.preload = c.moment == Moment::NamedOpened ? std::string(NO_UNNAMED_TEMPORARIES_PATH) + ":" + STOP_AT_TEMPORARY_PATH
+                                                      : STOP_AT_TEMPORARY_PATH;
+        how.environment = {c.moment == Moment::UnnamedLinked ? "STOP_AT_TEMPORARY=link" : "STOP_AT_TEMPORARY=open"};
         const pid_t pid = startConverter(c.program, dir.path, io / "in", io / "out", io / "err", how);
         ASSERT_GT(pid, 0);
-        bool seen = false;
         int status = 0;
-        while (!seen && ::waitpid(pid, &status, WNOHANG) == 0) seen = holdsTemporary(pid, dir.path);
-        if (seen) ::kill(pid, c.signo);
-        const ConverterRun run = seen ? waitConverter(pid) : ConverterRun{};
-        ASSERT_TRUE(seen) << "the conversion ended before its temporary was seen";
+        const bool stopped = ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+        ASSERT_TRUE(stopped) << "the conversion ended without stopping at its temporary: " << readFile(io / "err");
+        EXPECT_TRUE(holdsTemporary(pid, dir.path));
+        ::kill(pid, c.signo);
+        ::kill(pid, SIGCONT);
+        const ConverterRun run = waitConverter(pid);
         if (c.signo == SIGKILL)
             EXPECT_EQ(run.signal, SIGKILL);
         else

@@ -1,10 +1,15 @@
 #include "ConverterRun.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
+#include <map>
 #include <pwd.h>
+#include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,30 +27,61 @@ gid_t ordinaryGid() {
     return p ? p->pw_gid : 65534;
 }
 
+namespace {
+
+// The user nobody may be unable to reach the build tree (a clone in a private
+// folder, or under /root): its runs start a copy kept in a folder of the test's own.
+const std::string& copyForOrdinaryUser(const std::string& file) {
+    static TempDir folder;
+    static std::map<std::string, std::string> copies;
+    auto [at, fresh] = copies.try_emplace(file);
+    if (!fresh) return at->second;
+    namespace fs = std::filesystem;
+    const std::string copy = folder / fs::path(file).filename().string();
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    if (::chmod(folder.path.c_str(), 0755) != 0 || ::chmod(copy.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot open " + copy + " to other users");
+    at->second = copy;
+    return at->second;
+}
+
+}  // namespace
+
 pid_t startConverter(const std::string& program, const std::string& folder, const std::string& inPath,
                      const std::string& outPath, const std::string& errPath, const ConverterStart& how) {
     const uid_t uid = ordinaryUid();
     const gid_t gid = ordinaryGid();
+    const bool asOther = how.ordinaryUser && ::geteuid() == 0;
+    const std::string& path = asOther ? copyForOrdinaryUser(program) : program;
+    std::string preload = how.preload;
+    if (asOther) {
+        preload.clear();
+        for (std::size_t from = 0; from < how.preload.size();) {
+            const std::size_t to = std::min(how.preload.find(':', from), how.preload.size());
+            preload += (preload.empty() ? "" : ":") + copyForOrdinaryUser(how.preload.substr(from, to - from));
+            from = to + 1;
+        }
+    }
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     const int fds[3] = {::open(inPath.c_str(), O_RDONLY), ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
                         ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
     for (int i = 0; i < 3; ++i)
         if (fds[i] < 0 || ::dup2(fds[i], i) < 0) ::_exit(126);
-    if (how.ordinaryUser && ::geteuid() == 0) {
+    if (asOther) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
     }
-    if (!how.preload.empty()) {
-        ::setenv("LD_PRELOAD", how.preload.c_str(), 1);
+    if (!preload.empty()) {
+        ::setenv("LD_PRELOAD", preload.c_str(), 1);
         // A sanitized build wants its run time first; the preloaded library only changes open().
         ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
     }
     for (const std::string& e : how.environment) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<const char*> argv{program.c_str()};
+    std::vector<const char*> argv{path.c_str()};
     for (const std::string& a : how.arguments) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::execv(program.c_str(), const_cast<char* const*>(argv.data()));
+    ::execv(path.c_str(), const_cast<char* const*>(argv.data()));
     ::_exit(127);
 }
 

@@ -16,7 +16,7 @@ struct ConverterRun {
 // How the process starts.
 struct ConverterStart {
     bool ordinaryUser = false;  // when the tests run as root: as nobody, without root's rights
-    std::string preload;        // a library to load first (LD_PRELOAD), to change what the system offers
+    std::string preload;        // libraries to load first (LD_PRELOAD, ':' between them), to change what the system offers
     std::vector<std::string> arguments = {};    // command-line arguments after the program's name
     std::vector<std::string> environment = {};  // NAME=VALUE added to the test's own
 };

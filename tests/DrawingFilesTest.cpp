@@ -314,6 +314,39 @@ TEST(Import, CutsAt460By360FromTheImagesOwnOrigin) {
     EXPECT_EQ(at(seen.last, 44, 44), 19);   // the band round the canvas is repainted
 }
 
+// With the corner at 101,104 a record past the cut would land on the palette
+// (x = 460) or the menu bar (y = 360), which the import does not repaint: the
+// screen must be the one the same file without those records gives.
+TEST(Import, RecordsPastTheCutLeaveTheScreenAsItWas) {
+    const std::string inside = "500 400\r\n1 1 7 \r\n459 1 8 \r\n1 359 10 \r\n";
+    const std::string past = "460 1 9 \r\n1 360 11 \r\n470 40 9 \r\n40 370 11 \r\n";
+    std::vector<Framebuffer> screens(2);
+    for (int withPast = 0; withPast < 2; ++withPast) {
+        ProgramRun p;
+        writeFile(p.root / "extimgs/unnamed.PIK", inside + (withPast ? past : ""));
+        passLogoScreen(p.dev);
+        pointerModeButton(p.dev);
+        click(p.dev, 101, 104);
+        click(p.dev, 200, 200);
+        importButton(p.dev);
+        rest(p.dev, 1);
+        Seen seen;
+        ASSERT_EQ(runAndWatch(p, seen), 0);
+        screens[withPast] = seen.last;
+    }
+    const Framebuffer& s = screens[0];
+    // The records inside the cut are drawn from the corner, right up to the cut.
+    EXPECT_EQ(at(s, 102, 105), 7);
+    EXPECT_EQ(at(s, 101 + 459, 105), 8);
+    EXPECT_EQ(at(s, 102, 104 + 359), 10);
+    // Where the records past the cut would fall shows other colours.
+    ASSERT_NE(at(s, 101 + 460, 105), 9);
+    ASSERT_NE(at(s, 102, 104 + 360), 11);
+    int differ = 0;
+    for (std::size_t i = 0; i < std::size(s.pixels); ++i) differ += s.pixels[i] != screens[1].pixels[i];
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(Import, MissingFileSaysFileNotFoundInColour40) {
     ProgramRun p;
     passLogoScreen(p.dev);

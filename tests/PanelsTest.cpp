@@ -181,6 +181,40 @@ TEST(Panels, TileSizeButtonsUseTheCanvasColourOutsideTileMode) {
     EXPECT_EQ(editor.tileSize, 32);
 }
 
+// The `#` beside the tile buttons is redrawn every pass in its own colours,
+// over the panel's: 4 with tile mode off, 50 with it on. Its box holds nothing
+// else but the menu bar's colour 19.
+TEST(Panels, TileModeGlyphShowsItsStateEveryPass) {
+    const struct {
+        bool tileMode;
+        int colour;
+    } cases[] = {{false, 4}, {true, 50}};
+    std::vector<int> counts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tileMode);
+        ProgramRun p;
+        passLogoScreen(p.dev);
+        if (c.tileMode) click(p.dev, layout::kTileModeButton);
+        rest(p.dev, 2);
+        Framebuffer last{};
+        p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) { last = s; };
+        ASSERT_EQ(p.run(), 0);
+        EXPECT_EQ(editor.tileMode, c.tileMode);
+        int glyph = 0, other = 0;
+        for (int y = 449; y <= 462; ++y)
+            for (int x = 503; x <= 516; ++x) {
+                const int v = at(last, x, y);
+                glyph += v == c.colour;
+                other += v != c.colour && v != 19;
+            }
+        EXPECT_GT(glyph, 20);
+        EXPECT_EQ(other, 0);
+        counts.push_back(glyph);
+    }
+    // The same glyph in both states.
+    EXPECT_EQ(counts.front(), counts.back());
+}
+
 struct Frame : ::testing::Test {
     HeadlessDevice dev;
     void SetUp() override {

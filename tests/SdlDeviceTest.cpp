@@ -44,6 +44,27 @@ TEST(SdlDevice, NoDisplaySaysWhatIsMissingOnStandardError) {
     EXPECT_EQ(err.find(line), err.size() - line.size()) << err;
 }
 
+// Where no Wayland display can be reached, its library's complaints about
+// XDG_RUNTIME_DIR stay away: standard error holds our line alone.
+TEST(SdlDevice, NoDisplayWithoutARuntimeFolderSaysOneLine) {
+    const char* runtimeFolders[] = {nullptr, "", "relative/run"};
+    for (const char* runtime : runtimeFolders) {
+        SCOPED_TRACE(runtime == nullptr ? "unset" : runtime);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("WAYLAND_SOCKET");
+        unsetenv("SDL_VIDEODRIVER");
+        if (runtime == nullptr)
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(sdlDevice().openDisplay());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "pixelmoor: no graphical display: start it from a desktop session, or set DISPLAY\n");
+    }
+}
+
 TEST(SdlDevice, WallClockMillis) {
     // Some time after 2020-01-01 and not in seconds.
     EXPECT_GT(sdlDevice().clockMillis(), 1'577'836'800'000ull);

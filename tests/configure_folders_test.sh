@@ -14,12 +14,13 @@ tree=$work/src
 mkdir "$tree"
 tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=node_modules -cf - . | tar -C "$tree" -xf - ||
     fail "cannot copy the source tree"
+# One build folder for every run: the compiler checks and the searches of the
+# first run are kept in its cache, so each later run reads only the CMake files.
 configure() { "$cmake" -S "$tree" -B "$work/build" -G Ninja >"$work/log" 2>&1; }
 
 configure || { cat "$work/log"; fail "the unchanged copy does not configure"; }
 folders="imagedata paint paint/services converters tools packaging tests tests/fuzz bench"
 for folder in $folders; do
-    rm -rf "$work/build"
     mv "$tree/$folder/CMakeLists.txt" "$tree/$folder/CMakeLists.renamed"
     configure && { cat "$work/log"; fail "configured without $folder/CMakeLists.txt"; }
     grep -qx " *$tree/$folder" "$work/log" && grep -q "does not contain a CMakeLists.txt file" "$work/log" ||

@@ -83,8 +83,9 @@ move_to() { xdotool mousemove --window "$win" "$(wx "$1")" "$(wy "$2")"; }
 click_at() { move_to "$1" "$2"; xdotool click 1; }
 screen_pixel() { pixel "$(wx "$1")" "$(wy "$2")"; }
 # Waits until the window pixel of screen pixel X Y has colour C.
+screen_pixel_is() { [ "$(screen_pixel "$1" "$2")" = "$3" ]; }
 expect_screen_pixel() {
-    for _ in $(seq 20); do [ "$(screen_pixel "$1" "$2")" = "$3" ] && return 0; sleep 0.2; done
+    wait_until 40 screen_pixel_is "$1" "$2" "$3" && return 0
     fail "$4: screen pixel $1,$2 is $(screen_pixel "$1" "$2"), not $3"
 }
 start_editor() {
@@ -166,10 +167,7 @@ fullscreen)
     for manager in none openbox; do
         if [ "$manager" = openbox ]; then
             command -v openbox >/dev/null || { echo "SKIP: openbox missing (the part without a window manager passed)"; exit 77; }
-            openbox --sm-disable >/dev/null 2>&1 &
-            wm=$!
-            for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-            xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+            start_window_manager --sm-disable
         fi
         start_program
         windowed=$(geometry)

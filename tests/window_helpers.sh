@@ -7,6 +7,47 @@
 [ -r "${PIXELMOOR_LAYOUT:-}" ] || fail "PIXELMOOR_LAYOUT does not name the generated layout points"
 . "$PIXELMOOR_LAYOUT"
 
+# A sanitizer build runs several times slower: its tests set
+# PIXELMOOR_TEST_SLOWDOWN, and every limit of wait_until is multiplied by it.
+slowdown=${PIXELMOOR_TEST_SLOWDOWN:-1}
+
+# Runs COMMAND every tenth of a second until it succeeds, for at most TENTHS
+# tenths (times the slowdown); the status is that of its last run.
+wait_until() {
+    local tenths=$(($1 * slowdown)) i
+    shift
+    for ((i = 1; i < tenths; ++i)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# Sleeps TENTHS tenths of a second, times the slowdown: only where nothing shows
+# that the program has got so far.
+pause() {
+    local t=$(($1 * slowdown))
+    sleep "$((t / 10)).$((t % 10))"
+}
+
+# xdotool and import open an X connection of their own each time, and on a busy
+# machine the server now and then refuses one at once. Only that refusal is
+# tried again; any other failure is the command's answer.
+retry_refused() {
+    local refusal=$1 err="$work/refused.$BASHPID" try code
+    shift
+    for try in 1 2 3 4 5; do
+        command "$@" 2>"$err" && code=0 || code=$?
+        [ "$code" -ne 0 ] && grep -q "$refusal" "$err" || break
+        sleep 0.2
+    done
+    cat "$err" >&2
+    rm -f "$err"
+    return "$code"
+}
+xdotool() { retry_refused "Can't open display" xdotool "$@"; }
+import() { retry_refused "unable to open X server" import "$@"; }
+
 # Moves to the centre of a region (start, name, new, save, open, export, import,
 # exit, tile16, tile32, tile48, tilemode, pointer, pen, palette) and clicks.
 click_on() {
@@ -45,16 +86,21 @@ start_xvfb() {
     fail "Xvfb did not start on any of 40 display numbers"
 }
 
-# Waits for the program's window; sets $win.
+find_window() {
+    win=$(xdotool search --name '^Pixelmoor$' 2>/dev/null | head -1)
+    [ -n "$win" ]
+}
+# Something other than black in the window: the program has shown a frame.
+window_drawn() {
+    import -window "$win" "$work/shot.png" 2>/dev/null &&
+        [ "$(convert "$work/shot.png" -format '%[max]' info: 2>/dev/null)" != 0 ]
+}
+
+# Waits for the program's window and its first frame; sets $win.
 wait_for_window() {
     win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --name '^Pixelmoor$' 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || fail "no window"
-    sleep 1
+    wait_until 100 find_window || fail "no window"
+    wait_until 50 window_drawn || fail "the window shows no frame"
 }
 
 # Colour of the window's pixel x y as RRGGBB.
@@ -62,23 +108,72 @@ pixel() {
     import -window "$win" "$work/shot.png" 2>/dev/null
     convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: 2>/dev/null | cut -c1-6
 }
-
-# Starts PROGRAM in $work/bin (standard error to $work/stderr), waits for its
-# window and clicks through the logo screen; sets $pid and $win.
-start_editor() {
-    (cd "$work/bin" && exec "$1") 2>"$work/stderr" &
-    pid=$!
-    wait_for_window
-    click_on start
-    for _ in $(seq 30); do [ "$(pixel 100 100)" = "CBCBCB" ] && break; sleep 0.2; done
-    [ "$(pixel 100 100)" = "CBCBCB" ] || fail "the editor's canvas did not appear"
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+# Waits until the window's pixel X Y is RRGGBB; fails with MESSAGE if it does not come.
+wait_for_pixel() {
+    wait_until 60 pixel_is "$1" "$2" "$3" || fail "$4 (pixel $1,$2 is $(pixel "$1" "$2"), not $3)"
 }
 
+program_ended() { ! kill -0 "$pid" 2>/dev/null; }
+window_or_end() { program_ended || find_window; }
+
+# Starts PROGRAM in $work/bin (standard error to $work/stderr) and waits for its
+# window; sets $pid and $win. A program that ended before its window because
+# the server refused its connection, while the server still answers, is started
+# again; any other end fails.
+launch() {
+    local try code
+    for try in 1 2 3; do
+        (cd "$work/bin" && exec "$1") 2>"$work/stderr" &
+        pid=$!
+        wait_until 100 window_or_end
+        if ! program_ended; then
+            wait_for_window
+            return 0
+        fi
+        wait "$pid" && code=0 || code=$?
+        pid=""
+        grep -q "no graphical display" "$work/stderr" && command xdotool getmouselocation >/dev/null 2>&1 ||
+            fail "the program ended with $code before its window: $(cat "$work/stderr")"
+        echo "the display refused the program's connection (try $try); starting it again"
+    done
+    fail "the display refused the program's connection $try times"
+}
+
+# Starts PROGRAM as launch does and clicks through the logo screen.
+start_editor() {
+    launch "$1"
+    click_on start
+    wait_for_pixel 100 100 CBCBCB "the editor's canvas did not appear"
+}
+
+# Starts openbox and waits until it has taken over the display; sets $wm. An
+# openbox that ended before that (the server refused it) is started again.
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_up_or_gone() { window_manager_running || ! kill -0 "$wm" 2>/dev/null; }
+start_window_manager() {
+    local try
+    for try in 1 2 3; do
+        openbox "$@" >"$work/wm.log" 2>&1 &
+        wm=$!
+        wait_until 200 wm_up_or_gone
+        window_manager_running && return 0
+        kill -0 "$wm" 2>/dev/null && fail "openbox runs but did not take over the display: $(cat "$work/wm.log")"
+        wait "$wm" 2>/dev/null
+        echo "openbox ended before it took over the display (try $try): $(cat "$work/wm.log")"
+    done
+    fail "openbox did not start"
+}
+# Waits until the window manager manages the window ($win).
+window_managed() { xprop -id "$win" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
+
 # A click on the name field, the name typed, Enter.
+# The entry shows no sign of starting or ending: the pauses are long enough for
+# a few passes of the program, longer in a slower build.
 type_name() {
     click_on name
-    sleep 0.3
+    pause 3
     xdotool type --delay 50 "$1"
     xdotool key Return
-    sleep 0.3
+    pause 3
 }

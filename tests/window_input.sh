@@ -30,8 +30,7 @@ area() {
 }
 quit_quickly() {
     click_on exit
-    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "$1: a quick click on the exit button did not end the program"
+    wait_until 30 program_ended || fail "$1: a quick click on the exit button did not end the program"
     wait "$pid"
     pid=""
 }

@@ -29,8 +29,7 @@ start_xvfb
 start() { start_editor "$program"; }
 # Waits up to $2 tenths of a second for the copy to end; sets $code.
 ended_within() {
-    for _ in $(seq "$2"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "$1: still running"
+    wait_until "$2" program_ended || fail "$1: still running"
     wait "$pid"
     code=$?
     pid=""
@@ -55,11 +54,9 @@ check_recovered() {
     [ -s "$bin/savebuf.buf" ] && fail "$1: the new log is not empty"
     type_name recover
     click_on open
-    sleep 0.5
     # The passes that read the held button may have come at any of the stroke's points.
-    local back=""
-    for x in 300 310 320; do [ "$(pixel $x 300)" = "000000" ] && back=yes; done
-    [ -n "$back" ] || fail "$1: opening recover did not bring the stroke back"
+    stroke_back() { pixel_is 300 300 000000 || pixel_is 310 300 000000 || pixel_is 320 300 000000; }
+    wait_until 20 stroke_back || fail "$1: opening recover did not bring the stroke back"
     click_on exit
     ended_within "$1: exit button" 50
     [ "$code" -eq 0 ] || fail "$1: exit code $code after the exit button"
@@ -71,7 +68,7 @@ start
 first=$pid
 stroke
 xdotool mouseup 1
-sleep 0.5
+pause 5
 before=$(md5sum "$bin/savebuf.buf")
 painted=$(tr -d '\r' <"$bin/savebuf.buf" | uniq)
 [ -n "$painted" ] || fail "the stroke was not on disk after the release"
@@ -89,7 +86,7 @@ code=$?
 # The first copy goes on: a save holds its whole stroke.
 type_name one
 click_on save
-sleep 0.5
+wait_until 20 test -s "$work/images/one.pik"
 [ "$(tr -d '\r' <"$work/images/one.pik")" = "$painted" ] || fail "the first copy's save lost strokes"
 pid=$first
 click_on exit
@@ -100,7 +97,7 @@ ended_within "the first copy" 50
 start
 stroke
 xdotool mouseup 1
-sleep 0.5
+pause 5
 kill -KILL "$pid"
 ended_within "SIGKILL" 20
 [ "$(records)" -ge 1 ] || fail "SIGKILL: the log on disk holds $(records) records"
@@ -110,21 +107,23 @@ check_recovered "after SIGKILL"
 start
 stroke
 kill -TERM "$pid"
-ended_within "SIGTERM" 10
+# The button is still held: a program waiting for its release would never end.
+ended_within "SIGTERM" 50
 xdotool mouseup 1
 [ "$code" -eq 143 ] || fail "SIGTERM: exit status $code, not 143"
 [ "$(records)" -ge 1 ] || fail "SIGTERM: the log on disk holds $(records) records"
 check_recovered "after SIGTERM"
 
 # ---- the window closed by the window manager: 0, log kept
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+start_window_manager
 start
+wait_until 50 window_managed || fail "openbox did not take the window"
 stroke
 xdotool mouseup 1
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-ended_within "closed window" 30
+wait_until 100 program_ended || fail "closed window: still running; window $win $(find_window && echo "there" ||
+    echo gone), active $(xdotool getactivewindow 2>&1), openbox $(kill -0 "$wm" 2>/dev/null && echo runs || echo gone) $(cat "$work/wm.log")"
+ended_within "closed window" 10
 [ "$code" -eq 0 ] || fail "closed window: exit status $code, not 0"
 [ "$(records)" -ge 1 ] || fail "closed window: the log on disk holds $(records) records"
 kill "$wm"

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +38,26 @@ constexpr int kAnswerTimeoutMs = 5000;
     _exit(0);
 }
 
+bool waylandReachable() {
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && socket[0] != '\0') || (display != nullptr && display[0] == '/') ||
+           (runtime != nullptr && runtime[0] == '/');
+}
+
+void ignoreLog(const char*, va_list) {}
+
 }  // namespace
+
+void quietUnreachableWayland() {
+    if (waylandReachable()) return;
+    // SDL links the library or opens it later by this name; either way the same copy.
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY);
+    if (library == nullptr) return;
+    using SetHandler = void (*)(void (*)(const char*, va_list));
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "wl_log_set_handler_client"))) set(ignoreLog);
+}
 
 OpenGlKind probeOpenGl() {
     int fds[2];

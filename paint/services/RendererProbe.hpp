@@ -9,4 +9,9 @@ enum class OpenGlKind { none, software, hardware };
 
 OpenGlKind probeOpenGl();
 
+// Where no Wayland display can be reached at all (no XDG_RUNTIME_DIR, no
+// WAYLAND_SOCKET, no absolute WAYLAND_DISPLAY), SDL's try at one only makes the
+// Wayland library complain on standard error: its log is silenced then.
+void quietUnreachableWayland();
+
 }  // namespace pixelmoor

@@ -264,6 +264,7 @@ bool SdlDevice::openDisplay() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // A paint program sitting idle should not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    quietUnreachableWayland();
     const auto noDisplay = [] {
         std::fputs("pixelmoor: no graphical display: start it from a desktop session, or set DISPLAY\n", stderr);
         return false;

@@ -12,7 +12,7 @@ const {serve} = require('../../web/serve.js');
 
 const repo = path.resolve(__dirname, '../..');
 const site = process.env.PIXELMOOR_SITE || path.join(repo, 'build-web/site');
-const nativeBuild = process.env.PIXELMOOR_NATIVE_BUILD || path.join(repo, 'build');
+const nativeBuild = process.env.PIXELMOOR_NATIVE_BUILD || path.join(repo, 'build-test');
 const kWidth = 640, kHeight = 480;
 
 // Chromium from a setting, else from PATH.
