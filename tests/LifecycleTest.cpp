@@ -2,6 +2,7 @@
 // painting, what each way of ending keeps, and the recovery of a kept log.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -55,6 +56,59 @@ TEST(RunFolder, ASecondCopyEndsWithOneLineAndTouchesNothing) {
     EXPECT_EQ(listFolder(p.bin()), "savebuf.buf");
     EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), kDab);
     EXPECT_EQ(listFolder(p.root / "images"), "");
+}
+
+TEST(RunFolder, TheSecondCopySaysSoInAMessageBoxToo) {
+    ProgramRun p;
+    FolderLock other(p.bin());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.run(), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(p.dev.failuresShown.size(), 1u);
+    EXPECT_NE(p.dev.failuresShown[0].find("already running in the folder " + p.bin()), std::string::npos);
+}
+
+TEST(Failures, ARunTimeErrorShowsWhatFailedTheFileAndWhatToDo) {
+    const struct {
+        IoError code;
+        const char* place;
+        const char* says;
+        const char* advice;
+    } cases[] = {
+        {IoError::DiskWriteError, "write savebuf.buf", "could not write the file", "Free some space"},
+        {IoError::AccessDenied, "create ../images/cat.pik", "could not create the file", "permissions"},
+        {IoError::PathNotFound, "chdir ../extimgs", "could not open the folder", "images and extimgs"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun p;
+        passLogoScreen(p.dev);
+        rest(p.dev, 3);
+        p.dev.onWait = [&c](HeadlessDevice& d, const Framebuffer&) {
+            if (d.waits == 3) runError(c.code, c.place);
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(p.run(), errorNumber(c.code));
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report, "Runtime error " + std::to_string(errorNumber(c.code)) + " at " + c.place + ".\n") << c.place;
+        ASSERT_EQ(p.dev.failuresShown.size(), 1u) << c.place;
+        const std::string& box = p.dev.failuresShown[0];
+        const std::string file = std::string(c.place).substr(std::string(c.place).find(' ') + 1);
+        for (const std::string& part : {std::string(c.says), file, std::string(c.advice), std::string("comes back at the next start")})
+            EXPECT_NE(box.find(part), std::string::npos) << c.place << ": no \"" << part << "\" in " << box;
+    }
+}
+
+TEST(Signals, AClosedPipeIsAFailedWriteNotAnEnd) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    ASSERT_EQ(p.run(), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    errno = 0;
+    EXPECT_EQ(::write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[1]);
 }
 
 TEST(RunFolder, WithoutADisplayTheGraphicsErrorComesAlone) {

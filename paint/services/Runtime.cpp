@@ -21,21 +21,31 @@ bool endRequested() { return stopSignalReceived() != 0 || activeDevice->quitRequ
 
 std::string failureText(IoError code, const std::string& place) {
     const std::size_t space = place.find(' ');
-    const std::string file = space == std::string::npos ? place : place.substr(space + 1);
+    const std::string verb = space == std::string::npos ? place : place.substr(0, space);
+    const std::string file = space == std::string::npos ? std::string() : place.substr(space + 1);
+    static const struct {
+        const char* verb;
+        const char* words;
+    } kVerbs[] = {{"chdir", "open the folder"}, {"create", "create the file"}, {"write", "write the file"},
+                  {"open", "open the file"}, {"append", "open the file"}, {"read", "read the file"},
+                  {"close", "finish the file"}, {"erase", "erase the file"}};
+    std::string action = verb;
+    for (const auto& v : kVerbs)
+        if (verb == v.verb) action = v.words;
     std::string why, todo;
     switch (code) {
     case IoError::DiskWriteError:
         why = "The disk is full, or the file could not be written.";
-        todo = "Free some space on the disk, then start Pixelmoor again.";
+        todo = "Free some space on the disk,\nthen start Pixelmoor again.";
         break;
     case IoError::AccessDenied:
         why = "Pixelmoor may not write there.";
-        todo = "Check the permissions of the folder and the file, then start Pixelmoor again.";
+        todo = "Check the permissions of the folder and the file,\nthen start Pixelmoor again.";
         break;
     case IoError::PathNotFound:
     case IoError::FileNotFound:
         why = "The file or its folder is missing.";
-        todo = "Check that the folders images and extimgs are there beside the folder bin, then start Pixelmoor again.";
+        todo = "Check that the folders images and extimgs are there\nbeside the folder bin, then start Pixelmoor again.";
         break;
     case IoError::OutOfMemory:
         why = "There is not enough memory.";
@@ -43,11 +53,12 @@ std::string failureText(IoError code, const std::string& place) {
         break;
     default:
         why = "The file could not be read or written.";
-        todo = "Check the disk and the folder's permissions, then start Pixelmoor again.";
+        todo = "Check the disk and the folder's permissions,\nthen start Pixelmoor again.";
         break;
     }
-    return "Pixelmoor stopped: it could not " + place + ".\n\nFile: " + file + "\n" + why + "\n\n" + todo +
-           "\nYour painting since the last save is kept and comes back at the next start.\n\n(Runtime error " +
+    std::string text = "Pixelmoor stopped: it could not " + action + ".\n";
+    if (!file.empty()) text += "\n" + file + "\n";
+    return text + why + "\n\n" + todo + "\nYour painting since the last save is kept:\nit comes back at the next start.\n\n(Runtime error " +
            std::to_string(errorNumber(code)) + ")";
 }
 
