@@ -191,6 +191,7 @@ private:
     // A release may have happened where the window did not see it (focus lost,
     // minimised, hidden): the buttons are asked of the system until SDL agrees.
     bool buttonsStale = false;
+    unsigned reportedButtons = 0;  // the buttons of the last reading
     // The software renderer draws into the window's own surface, which keeps what
     // it was given: then only the changed rectangles are drawn again.
     bool softwareRenderer = false;
@@ -487,6 +488,12 @@ void SdlDevice::handleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         latchPress(clicks, buttonBit(event.button.button));
         break;
+    case SDL_MOUSEBUTTONUP:
+        // SDL still held the button from a release it missed, so it dropped the
+        // press of this click: the click counts all the same.
+        if (buttonsStale && (reportedButtons & buttonBit(event.button.button)) == 0)
+            latchPress(clicks, buttonBit(event.button.button));
+        break;
     case SDL_RENDER_TARGETS_RESET:
         needsRepaint = true;
         break;
@@ -632,6 +639,7 @@ MouseReading SdlDevice::readMouse() {
     reading.x = at.x;
     reading.y = at.y;
     reading.buttons = latchedReading(clicks, buttonsFromMask(mask));
+    reportedButtons = reading.buttons;
     return reading;
 }
 
