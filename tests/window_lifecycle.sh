@@ -19,7 +19,7 @@ done
 work=$(mktemp -d)
 pid=""
 wm=""
-trap 'kill $pid $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $pid $wm $xvfb 2>/dev/null; umount "$work/images" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/images" "$work/extimgs"
 cp "$run_dir"/bin/*.PIK "$work/bin/" 2>/dev/null
 bin=$(cd "$work/bin" && pwd -P)
@@ -178,5 +178,32 @@ ended_within "a failed save" 50
 grep -q "^Runtime error 3 at " "$work/stderr" || fail "a failed save said: $(cat "$work/stderr")"
 [ "$(records)" -ge 4 ] || fail "a failed save: the log was not kept"
 mkdir "$work/images"
+
+# ---- a full disk while saving (where a small file system can be mounted): the box again
+full=""
+if mount -t tmpfs -o size=64k tmpfs "$work/images" 2>/dev/null; then
+    full=yes
+    head -c 1M /dev/zero >"$work/images/filler" 2>/dev/null
+    start
+    type_name big
+    # Enough strokes that the drawing does not fit in what is left.
+    for row in 100 120 140 160 180 200 220 240; do
+        xdotool mousemove --window "$win" 60 "$row" mousedown 1
+        for x in $(seq 70 20 490); do xdotool mousemove --window "$win" "$x" "$row"; done
+        xdotool mouseup 1
+    done
+    sleep 0.3
+    click_on save
+    wait_for_box "a full disk"
+    import -window root "$work/full-disk.png" 2>/dev/null
+    [ -n "${PIXELMOOR_SHOTS:-}" ] && cp "$work/full-disk.png" "$PIXELMOOR_SHOTS/"
+    close_box
+    ended_within "a full disk" 50
+    [ "$code" -eq 101 ] || fail "a full disk: exit status $code, not 101"
+    grep -q "^Runtime error 101 at " "$work/stderr" || fail "a full disk said: $(cat "$work/stderr")"
+    [ -e "$bin/tempf.buf" ] && fail "a full disk: tempf.buf was left behind"
+    umount "$work/images"
+fi
+[ -n "$full" ] || echo "note: no tmpfs could be mounted: the full-disk part was left out"
 
 echo "PASS: one copy per folder, with a message box; SIGKILL, SIGTERM, a closed window and a lost display in a row lose nothing; a failed save shows why"
