@@ -338,6 +338,50 @@ void BM_UndoMemoryHundredFills(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoMemoryHundredFills)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A drawing of 10,000 whole-canvas fills, two colours in turn, bounded by colour 15.
+void BM_OpenFills(benchmark::State& state) {
+    RunFolder run;
+    constexpr int kRecords = 10'000;
+    TextWriter w;
+    createText(w, "../images/long.pik", WriteMode::InPlace);
+    for (int i = 0; i < kRecords; ++i) {
+        writeBytes(w, i % 2 ? "3 5 300 300 1 15" : "3 6 300 300 1 15", 16);
+        writeLineEnd(w);
+    }
+    closeText(w);
+    openDrawingTimed(state, kRecords);
+}
+BENCHMARK(BM_OpenFills)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What painting pays for a log on disk: one record and the synced flush that
+// ends a press (or a second of held painting).
+void BM_LogFlush(benchmark::State& state) {
+    RunFolder run;
+    openStrokeLog();
+    const StrokeRecord r{1, 0, 200, 200, 1, 15};
+    for (auto _ : state) {
+        appendStroke(r);
+        flushStrokeLog();
+    }
+    removeStrokeLog();
+}
+BENCHMARK(BM_LogFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Save of a log of 1,000,000 lines: compaction, then the drawing written, synced
+// and put in place.
+void BM_SaveMillionRecords(benchmark::State& state) {
+    RunFolder run;
+    writeLog(1'000'000);
+    openStrokeLog();
+    editor.fileName = "big.pik";
+    for (auto _ : state) {
+        compactStrokeLog();
+        saveDrawing();
+    }
+    removeStrokeLog();
+}
+BENCHMARK(BM_SaveMillionRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Every resource image once at the places the program draws them.
 void BM_DrawResourceImages(benchmark::State& state) {
     RunFolder run;

@@ -160,6 +160,24 @@ int openReplacement(TextWriter& w, const std::string& name) {
 
 }  // namespace
 
+namespace {
+// The folder's entry of a renamed file reaches the disk; a folder that cannot be
+// synced has lost nothing the file itself did not keep.
+void syncFolderOf(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // The page keeps the browser's storage itself; syncing a folder there hangs the page.
+    (void)path;
+#else
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#endif
+}
+}  // namespace
+
 namespace textwriter_detail {
 
 int drain(TextWriter& w) {
@@ -269,11 +287,17 @@ int writeBlock(TextWriter& w, const char* data, std::size_t n) {
 int closeText(TextWriter& w) {
     if (w.fd < 0) return 0;
     int e = textwriter_detail::drain(w);
+    const bool replacing = !w.tempPath.empty();
+    // A replacement is on disk before it takes the old file's name, and the name after.
+#ifndef __EMSCRIPTEN__
+    if (!e && replacing && ::fdatasync(w.fd) != 0 && errno != EINVAL && errno != EROFS) e = errno;
+#endif
     if (!e && w.unnamed) e = linkUnnamed(w);
     if (::close(w.fd) != 0 && !e) e = errno;
     w.fd = -1;
-    if (!w.tempPath.empty()) {
+    if (replacing) {
         if (!e && ::rename(w.tempPath.c_str(), w.path.c_str()) != 0) e = errno;
+        if (!e) syncFolderOf(w.path);
         if (e && !w.unnamed) ::unlink(w.tempPath.c_str());
         clearPending(w);
     }

@@ -438,6 +438,8 @@ TEST(NameEntry, KeysGiveTheFileName) {
         {"unsafe characters are ignored", "../x y.z\\/:*\r", "xyz.pik"},
         {"digit 0 is a character", "a0b\r", "a0b.pik"},
         {"dash and underscore", "my-pic_1\r", "my-pic_.pik"},
+        {"no leading dash: a shell would take it for an option", "--help\r", "help.pik"},
+        {"a dash after a dropped one", "-\b-a-\r", "a-.pik"},
     };
     for (const auto& c : cases) {
         ProgramRun p;

@@ -65,6 +65,7 @@ TEST(FullDisk, SavingADrawingKeepsTheOldOne) {
     passLogoScreen(p.dev);
     click(p.dev, layout::kNameField, "cat\r");
     for (int i = 0; i < 200; ++i) then(p.dev, 60 + 2 * i, 60 + i, kLeft, 1);  // a drawing bigger than any slack
+    rest(p.dev, 1);                     // released: the save press is its own
     click(p.dev, layout::kSaveButton);  // save
     rest(p.dev, 2);
     const Outcome o = runCapturing(p);

@@ -128,6 +128,46 @@ TEST_F(Graphics, FloodFillPaintsOverColoursInsideTheArea) {
     EXPECT_EQ(count(5, 11, 11, 29, 29), 19 * 19);
 }
 
+TEST_F(Graphics, AnEnclosedFillFillsWhatTheGeneralFillFills) {
+    // Scenes inside an outline: with and without the fill colour in it, a wall
+    // of the fill colour that only the general rule crosses, a seed outside.
+    const struct {
+        const char* what;
+        int seedX, seedY;
+        bool fillColourInside;
+        bool wallOfFillColour;
+    } cases[] = {
+        {"no fill colour inside", 120, 120, false, false},
+        {"some fill colour inside", 120, 120, true, false},
+        {"a wall of the fill colour", 120, 120, false, true},
+        {"the seed on the outline's line", 100, 120, false, false},
+        {"the seed outside", 50, 50, false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> results[2];
+        for (int enclosed = 0; enclosed < 2; ++enclosed) {
+            ClearDevice();
+            SetFillStyle(kSolidFill, 7);
+            Bar(40, 40, 260, 220);
+            SetColor(26);
+            Rectangle(100, 100, 200, 150);
+            SetFillStyle(kSolidFill, 6);
+            Bar(130, 110, 140, 140);
+            if (c.fillColourInside) PutPixel(180, 140, 44);
+            if (c.wallOfFillColour) {
+                SetColor(44);
+                Line(160, 101, 160, 149);
+            }
+            SetFillStyle(kSolidFill, 44);
+            if (enclosed) floodFillEnclosed(c.seedX, c.seedY, 26, 100, 100, 200, 150);
+            else FloodFill(c.seedX, c.seedY, 26);
+            results[enclosed].assign(screen().pixels, screen().pixels + kScreenWidth * kScreenHeight);
+        }
+        EXPECT_TRUE(results[0] == results[1]) << c.what;
+        EXPECT_EQ(at(199, 149) == 44, c.seedX == 120) << c.what << ": the far corner inside";
+    }
+}
+
 TEST_F(Graphics, FloodFillWithTheBorderColourEnds) {
     SetColor(26);
     Rectangle(10, 10, 30, 30);

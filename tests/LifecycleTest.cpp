@@ -2,6 +2,7 @@
 // painting, what each way of ending keeps, and the recovery of a kept log.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -12,6 +13,7 @@
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "ProgramHarness.hpp"
+#include "Runtime.hpp"
 
 using namespace pixelmoor;
 
@@ -54,6 +56,59 @@ TEST(RunFolder, ASecondCopyEndsWithOneLineAndTouchesNothing) {
     EXPECT_EQ(listFolder(p.bin()), "savebuf.buf");
     EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), kDab);
     EXPECT_EQ(listFolder(p.root / "images"), "");
+}
+
+TEST(RunFolder, TheSecondCopySaysSoInAMessageBoxToo) {
+    ProgramRun p;
+    FolderLock other(p.bin());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.run(), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(p.dev.failuresShown.size(), 1u);
+    EXPECT_NE(p.dev.failuresShown[0].find("already running in the folder " + p.bin()), std::string::npos);
+}
+
+TEST(Failures, ARunTimeErrorShowsWhatFailedTheFileAndWhatToDo) {
+    const struct {
+        IoError code;
+        const char* place;
+        const char* says;
+        const char* advice;
+    } cases[] = {
+        {IoError::DiskWriteError, "write savebuf.buf", "could not write the file", "Free some space"},
+        {IoError::AccessDenied, "create ../images/cat.pik", "could not create the file", "permissions"},
+        {IoError::PathNotFound, "chdir ../extimgs", "could not open the folder", "images and extimgs"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun p;
+        passLogoScreen(p.dev);
+        rest(p.dev, 3);
+        p.dev.onWait = [&c](HeadlessDevice& d, const Framebuffer&) {
+            if (d.waits == 3) runError(c.code, c.place);
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(p.run(), errorNumber(c.code));
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report, "Runtime error " + std::to_string(errorNumber(c.code)) + " at " + c.place + ".\n") << c.place;
+        ASSERT_EQ(p.dev.failuresShown.size(), 1u) << c.place;
+        const std::string& box = p.dev.failuresShown[0];
+        const std::string file = std::string(c.place).substr(std::string(c.place).find(' ') + 1);
+        for (const std::string& part : {std::string(c.says), file, std::string(c.advice), std::string("comes back at the next start")})
+            EXPECT_NE(box.find(part), std::string::npos) << c.place << ": no \"" << part << "\" in " << box;
+    }
+}
+
+TEST(Signals, AClosedPipeIsAFailedWriteNotAnEnd) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    ASSERT_EQ(p.run(), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    errno = 0;
+    EXPECT_EQ(::write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[1]);
 }
 
 TEST(RunFolder, WithoutADisplayTheGraphicsErrorComesAlone) {
@@ -124,14 +179,15 @@ TEST(LogOnDisk, BeforeEveryFileButton) {
         writeFile(p.root / "images/unnamed.PIK", "1 7 300 300 1 15\r\n");
         writeFile(p.root / "extimgs/unnamed.PIK", "0 0\r\n0 0 7 \r\n");
         passLogoScreen(p.dev);
-        then(p.dev, 200, 200, kLeft, 2);
-        then(p.dev, c.region, kLeft, 1);  // still held: the pen sets no latch
+        // The right button still paints while the left one presses the button.
+        then(p.dev, 200, 200, kRight, 2);
+        then(p.dev, c.region, kLeft | kRight, 1);
         std::string atButton;
         p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
             if (d.waits == 4) atButton = diskLog();
         };
         ASSERT_EQ(p.run(), 0) << c.button;
-        EXPECT_EQ(atButton.substr(0, 36), "1 0 200 200 1 15\r\n1 0 200 200 1 15\r\n") << c.button;
+        EXPECT_EQ(atButton.substr(0, 36), "1 15 200 200 1 0\r\n1 15 200 200 1 0\r\n") << c.button;
     }
 }
 
@@ -200,91 +256,136 @@ Restart restart(ProgramRun& p) {
     return r;
 }
 
-TEST(Recovery, ALeftoverLogBecomesRecoverPik) {
-    const std::string a = "1 40 200 200 5 15\r\n", b = "2 41 250 250 10 15\r\n";
+TEST(Recovery, TheLeftoverLogIsReplayedAndGoesOnCutAtItsFirstDamage) {
+    const std::string a = "1 40 200 200 5 15\r\n", b = "1 41 250 250 5 15\r\n";
     const struct {
         const char* what;
         std::string log;
-        std::string recovered;  // "" : none
-    } cases[] = {
-        {"records, compacted as a save does", a + a + b + b + a, a + b + a},
-        {"one record without a line end", "1 40 200 200 5 15", a},
-        {"no record", "", ""},
-        {"only blanks", "\r\n  \r\n", ""},
-    };
-    for (const auto& c : cases) {
-        ProgramRun p;
-        writeFile(p.bin() + "/savebuf.buf", c.log);
-        if (!c.recovered.empty()) writeFile(p.root / "images/recover.pik", "an older one\r\n");
-        const Restart r = restart(p);
-        EXPECT_EQ(r.code, 0) << c.what;
-        EXPECT_EQ(r.logAtStart, "") << c.what << ": the new log starts empty";
-        if (c.recovered.empty()) {
-            EXPECT_EQ(listFolder(p.root / "images"), "") << c.what;
-            EXPECT_EQ(statusPixels(r.first, 48), 0) << c.what;
-        } else {
-            EXPECT_EQ(readFile(p.root / "images/recover.pik"), c.recovered) << c.what;
-            EXPECT_GT(statusPixels(r.first, 48), 40) << c.what << ": the status line says so";
-            EXPECT_EQ(listFolder(p.bin()), "") << c.what;
-        }
-    }
-}
-
-TEST(Recovery, OpeningRecoverBringsTheWorkBack) {
-    ProgramRun first;
-    first.dev.quitWhenScriptEnds = false;
-    passLogoScreen(first.dev);
-    then(first.dev, 200, 200, kLeft, 1);
-    then(first.dev, 300, 300, kLeft, 1);
-    then(first.dev, 100, 100, 0, 1000);
-    first.dev.onWait = [](HeadlessDevice& d, const Framebuffer&) {
-        if (d.waits == 10) std::raise(SIGTERM);
-    };
-    ASSERT_EQ(first.run(), 143);
-
-    ProgramRun& again = first;  // the same folders
-    again.dev = HeadlessDevice{};
-    passLogoScreen(again.dev);
-    click(again.dev, layout::kNameField, "recover\r");
-    click(again.dev, layout::kOpenButton);  // open
-    then(again.dev, 100, 100, 0, 1);
-    Framebuffer last{};
-    again.dev.onWait = [&last](HeadlessDevice&, const Framebuffer& s) { last = s; };
-    ASSERT_EQ(again.run(), 0);
-    auto at = [&last](int x, int y) { return last.pixels[y * kScreenWidth + x]; };
-    EXPECT_EQ(at(200, 200), 0);
-    EXPECT_EQ(at(300, 300), 0);
-    EXPECT_EQ(at(400, 200), 29);
-}
-
-TEST(Recovery, WhatCannotBeRecoveredIsKeptUnderAnotherName) {
-    const struct {
-        const char* what;
-        bool drawingsFolder;
-        std::string log;
+        std::string goesOn;  // the log after start-up
+        bool bPainted;
         std::vector<std::string> alreadyKept;
-        const char* keptAs;
+        const char* keptAs;  // "": nothing cut off
     } cases[] = {
-        {"no drawings folder", false, kDab, {}, "savebuf1.buf"},
-        {"a field that does not convert", true, "1 40 2x0 200 5 15\r\n", {}, "savebuf1.buf"},
-        {"earlier kept logs stay", false, kDab, {"savebuf1.buf", "savebuf2.buf"}, "savebuf3.buf"},
+        {"whole records", a + a + b + a, a + a + b + a, true, {}, ""},
+        {"a torn last line", a + "1 41 25", a, false, {}, "savebuf1.buf"},
+        {"a full line torn before its line end", a + "1 0 0 0 0 0", a, false, {}, "savebuf1.buf"},
+        {"a line without its CR", a + "1 41 250 250 5 15\n", a, false, {}, "savebuf1.buf"},
+        {"a bad line in the middle", a + "1 40 2x0 200 5 15\r\n" + b, a, false, {}, "savebuf1.buf"},
+        {"a field out of range", a + "1 40 40000 200 5 15\r\n" + b, a, false, {}, "savebuf1.buf"},
+        {"seven fields", a + "1 41 250 250 5 15 0\r\n", a, false, {}, "savebuf1.buf"},
+        {"earlier kept logs stay", a + "1 41", a, false, {"savebuf1.buf", "savebuf2.buf"}, "savebuf3.buf"},
+        {"only blanks", "\r\n  \r\n", "", false, {}, "savebuf1.buf"},
+        {"no record", "", "", false, {}, ""},
     };
     for (const auto& c : cases) {
         ProgramRun p;
-        if (!c.drawingsFolder) ::rmdir((p.root / "images").c_str());
-        else writeFile(p.root / "images/recover.pik", "older\r\n");
+        writeFile(p.root / "images/recover.pik", "an older one\r\n");
         writeFile(p.bin() + "/savebuf.buf", c.log);
         for (const auto& name : c.alreadyKept) writeFile(p.bin() + "/" + name, name);
         const Restart r = restart(p);
         EXPECT_EQ(r.code, 0) << c.what;
-        EXPECT_EQ(r.logAtStart, "") << c.what;
-        EXPECT_EQ(readFile(p.bin() + "/" + c.keptAs), c.log) << c.what;
+        EXPECT_EQ(r.logAtStart, c.goesOn) << c.what;
+        const auto at = [&r](int x, int y) { return int(r.first.pixels[y * kScreenWidth + x]); };
+        EXPECT_EQ(at(200, 200), c.goesOn.empty() ? 29 : 40) << c.what;
+        EXPECT_EQ(at(250, 250), c.bPainted ? 41 : 29) << c.what;
+        EXPECT_EQ(listFolder(p.root / "images"), "recover.pik") << c.what << ": nothing written there";
+        EXPECT_EQ(readFile(p.root / "images/recover.pik"), "an older one\r\n") << c.what;
         for (const auto& name : c.alreadyKept) EXPECT_EQ(readFile(p.bin() + "/" + name), name) << c.what;
-        if (c.drawingsFolder) {
-            EXPECT_EQ(readFile(p.root / "images/recover.pik"), "older\r\n") << c.what;
+        if (*c.keptAs != '\0') {
+            EXPECT_EQ(readFile(p.bin() + "/" + c.keptAs), c.log) << c.what << ": the log as it was";
+            EXPECT_GT(statusPixels(r.first, 40), 40) << c.what << ": the status line names the kept log";
+        } else {
+            EXPECT_EQ(statusPixels(r.first, 40), 0) << c.what;
+            EXPECT_EQ(statusPixels(r.first, 48) > 40, !c.goesOn.empty()) << c.what << ": says so when work came back";
         }
-        EXPECT_GT(statusPixels(r.first, 40), 40) << c.what << ": the status line names the kept log";
+        // The exit button drops restored work like any unsaved work.
+        EXPECT_FALSE(fileExists(p.bin() + "/savebuf.buf")) << c.what;
     }
+}
+
+TEST(Recovery, EndsInARowLoseNothing) {
+    ProgramRun p;
+    const auto session = [&p](int x, auto end) {
+        p.dev = HeadlessDevice{};
+        p.dev.quitWhenScriptEnds = false;
+        passLogoScreen(p.dev);
+        then(p.dev, x, 200, kLeft, 1);
+        then(p.dev, 100, 100, 0, 1000);
+        p.dev.onWait = [end](HeadlessDevice& d, const Framebuffer&) {
+            if (d.waits == 5) end(d);
+        };
+        testing::internal::CaptureStderr();
+        const int code = p.run();
+        testing::internal::GetCapturedStderr();
+        return code;
+    };
+    EXPECT_EQ(session(150, [](HeadlessDevice& d) { d.quit = true; }), 0);       // the window closed
+    EXPECT_EQ(session(250, [](HeadlessDevice&) { std::raise(SIGTERM); }), 143);  // logout
+    EXPECT_EQ(session(350, [](HeadlessDevice&) { runError(IoError::DiskWriteError, "write test"); }), 101);
+    const std::string all = "1 0 150 200 1 15\r\n1 0 250 200 1 15\r\n1 0 350 200 1 15\r\n";
+    EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), all);
+    p.dev = HeadlessDevice{};
+    const Restart r = restart(p);
+    EXPECT_EQ(r.logAtStart, all);
+    for (int x : {150, 250, 350}) EXPECT_EQ(r.first.pixels[200 * kScreenWidth + x], 0) << x;
+    EXPECT_EQ(listFolder(p.root / "images"), "");
+}
+
+TEST(Recovery, WorkRestoredIsSavedAndClearedLikeAnyOther) {
+    ProgramRun p;
+    const std::string a = "1 40 200 200 5 15\r\n";
+    writeFile(p.bin() + "/savebuf.buf", a);
+    writeFile(p.bin() + "/tempf.buf", "left by a save that failed\r\n");
+    passLogoScreen(p.dev);
+    click(p.dev, layout::kSaveButton);
+    rest(p.dev, 1);
+    std::string tempfAtStart = "unread";
+    p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
+        if (d.waits == 2) tempfAtStart = fileExists("tempf.buf") ? "there" : "gone";
+    };
+    ASSERT_EQ(p.run(), 0);
+    EXPECT_EQ(tempfAtStart, "gone");
+    EXPECT_EQ(readFile(p.root / "images/unnamed.PIK"), a);
+    EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), a);
+
+    p.dev = HeadlessDevice{};
+    passLogoScreen(p.dev);
+    click(p.dev, layout::kNewButton);
+    rest(p.dev, 1);
+    ASSERT_EQ(p.run(), 0);
+    EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), "");
+}
+
+TEST(Recovery, ClosedOnTheLogoScreenTheLogStaysAsItIs) {
+    ProgramRun p;
+    const std::string log = "1 40 200 200 5 15\r\n1 41 2";
+    writeFile(p.bin() + "/savebuf.buf", log);
+    then(p.dev, 100, 100, 0, 2);  // the script ends: the window is closed
+    ASSERT_EQ(p.run(), 0);
+    EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), log);
+    EXPECT_EQ(listFolder(p.bin()), "savebuf.buf");
+}
+
+TEST(Recovery, ALongReplayShowsProgressAndEndsOnASignal) {
+    ProgramRun p;
+    std::string fills;
+    for (int i = 0; i < 40000; ++i) fills += "3 " + std::to_string(5 + i % 2) + " 100 100 1 15\r\n";
+    writeFile(p.root / "images/unnamed.PIK", fills);
+    p.dev.quitWhenScriptEnds = false;
+    passLogoScreen(p.dev);
+    click(p.dev, layout::kOpenButton);
+    then(p.dev, 100, 100, 0, 100000);
+    int progressShown = 0;
+    p.dev.onKeepAlive = [&](HeadlessDevice&, const Framebuffer& s) {
+        if (statusPixels(s, 48) > 20 && ++progressShown == 2) std::raise(SIGTERM);
+    };
+    ASSERT_EQ(p.run(), 143);
+    EXPECT_EQ(progressShown, 2);
+    // The log holds exactly what was replayed before the end.
+    const std::string log = readFile(p.bin() + "/savebuf.buf");
+    EXPECT_GT(log.size(), 0u);
+    EXPECT_LT(log.size(), fills.size());
+    EXPECT_EQ(fills.compare(0, log.size(), log), 0);
 }
 
 TEST(StartPress, HoldingTheStartButtonDoesNotExport) {
@@ -305,7 +406,7 @@ TEST(StartPress, ANewPressAfterTheStartActs) {
     ProgramRun p;
     then(p.dev, layout::kExportButton, kLeft, 1);
     then(p.dev, layout::kExportButton, kLeft, 5);
-    then(p.dev, layout::kExportButton, 0, 1);
+    then(p.dev, layout::kExportButton, 0, 70);  // longer than a double-click
     click(p.dev, layout::kExportButton);  // export
     exitButton(p.dev);
     ASSERT_EQ(p.run(), 0);

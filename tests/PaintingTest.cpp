@@ -465,6 +465,7 @@ TEST(StrokeLog, NewEmptiesTheLogAndExitErasesIt) {
     p.dev.quitWhenScriptEnds = false;
     passLogoScreen(p.dev);
     then(p.dev, 200, 200, kLeft, 2);
+    rest(p.dev, 1);                              // released: the press on new is its own
     then(p.dev, layout::kNewButton, kLeft, 1);   // new
     then(p.dev, layout::kNewButton, 0, 1);
     then(p.dev, 210, 210, kRight, 1);
@@ -474,8 +475,8 @@ TEST(StrokeLog, NewEmptiesTheLogAndExitErasesIt) {
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { logs.push_back(logOnDisk()); };
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(logs[2], "1 0 200 200 1 15\r\n1 0 200 200 1 15\r\n");
-    EXPECT_EQ(logs[3], "");
-    EXPECT_EQ(logs[5], "1 15 210 210 1 0\r\n");
+    EXPECT_EQ(logs[4], "");
+    EXPECT_EQ(logs[6], "1 15 210 210 1 0\r\n");
     EXPECT_EQ(listFolder(p.bin()), "");  // erased at exit
 }
 
@@ -493,7 +494,7 @@ TEST(StrokeLog, ARunTimeErrorLeavesTheRecordsOnDisk) {
     EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), "1 0 200 200 1 15\r\n");
 }
 
-TEST(StrokeLog, StartUpTruncatesAnOldLog) {
+TEST(StrokeLog, StartUpGoesOnFromAnOldLog) {
     ProgramRun p;
     writeFile(p.bin() + "/savebuf.buf", "9 9 9 9 9 9\r\n");
     passLogoScreen(p.dev);
@@ -503,7 +504,7 @@ TEST(StrokeLog, StartUpTruncatesAnOldLog) {
         if (d.waits == 2) log = logOnDisk();
     };
     ASSERT_EQ(p.run(), 0);
-    EXPECT_EQ(log, "");
+    EXPECT_EQ(log, "9 9 9 9 9 9\r\n");
 }
 
 // Compaction through the program's own log, in a folder of its own.

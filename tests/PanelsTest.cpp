@@ -325,6 +325,7 @@ TEST(LogoScreen, WaitsForAClickOnItsButton) {
     then(p.dev, 300, start.y2, kLeft, 1);                // bottom edge
     rest(p.dev, 2);                                      // inside, no button
     then(p.dev, start.left(), start.bottom(), kLeft, 1);  // inside: proceeds
+    rest(p.dev, 0);                                        // released: the exit press is its own
     then(p.dev, layout::kExitButton, kLeft, 1);   // exit
     then(p.dev, 100, 100, 0, 100);
     std::vector<int> canvasPixel;

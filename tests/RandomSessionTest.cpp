@@ -48,6 +48,10 @@ struct Oracle {
     std::vector<StrokeRecord> expected;
     bool latch = false;
     bool pointerMode = false;
+    // Where the left button's press began: file buttons act only on their own press.
+    int pressX = -1, pressY = -1;
+    bool wasDown = false;
+    std::uint64_t lastWait = 0;
 };
 
 std::string text(const std::vector<StrokeRecord>& records) {
@@ -123,6 +127,7 @@ TEST(RandomSession, HundredThousandPasses) {
         then(p.dev, x, y, buttons, hold, keys);
         passes += hold;
     }
+    rest(p.dev, 1);                              // released: the exit press is its own
     then(p.dev, layout::kExitButton, kLeft, 1);  // the exit button, which erases the log
 
     Oracle o;
@@ -134,14 +139,22 @@ TEST(RandomSession, HundredThousandPasses) {
         const int x = pointer.x, y = pointer.y;
         const bool left = r.buttons & kLeft, right = r.buttons & kRight;
         if (x != std::clamp(r.x, 10, 614) || y != std::clamp(r.y, 10, 458)) return;  // not an editor pass
+        // Passes of a name entry in between: its end reads the button afresh.
+        if (d.waits != o.lastWait + 1) o.wasDown = false;
+        o.lastWait = d.waits;
+        if (left && !o.wasDown) {
+            o.pressX = x;
+            o.pressY = y;
+        }
+        o.wasDown = left;
         const bool latchAtStart = o.latch && left;
         if (!o.pointerMode) {
             if (kCanvasBand.contains(x, y) && (left || right) && !latchAtStart) {
                 if (left) o.expected.push_back({editor.tool, editor.primaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.secondaryColor});
                 if (right) o.expected.push_back({editor.tool, editor.secondaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.primaryColor});
-            } else if (kNew.contains(x, y) && left && !latchAtStart) {
+            } else if (kNew.contains(x, y) && kNew.contains(o.pressX, o.pressY) && left && !latchAtStart) {
                 o.expected.clear();
-            } else if (kOpen.contains(x, y) && left && !latchAtStart) {
+            } else if (kOpen.contains(x, y) && kOpen.contains(o.pressX, o.pressY) && left && !latchAtStart) {
                 const auto records = drawingRecords("../images/" + editor.fileName);
                 reopened += records.empty() ? 0 : 1;
                 for (const auto& rec : records) o.expected.push_back(rec);

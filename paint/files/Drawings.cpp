@@ -4,6 +4,12 @@
 #include "Directories.hpp"
 #include "ToolTable.hpp"
 #include "EditorState.hpp"
+#include "Graphics.hpp"
+#include "NameEntry.hpp"
+#include "Runtime.hpp"
+
+#include <chrono>
+#include <string>
 
 namespace pixelmoor {
 
@@ -26,19 +32,68 @@ void saveDrawing() {
     Erase(compactedCopy);
 }
 
+namespace {
+
+// A long replay keeps the window alive: it is shown and its events handled every
+// tenth of a second, an end asked for stops the replay, and after half a second
+// the status area counts the records.
+struct ReplayPace {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start = Clock::now();
+    Clock::time_point lastShown = start;
+    std::int64_t records = 0;
+    bool counted = false;  // the status area shows the count
+
+    // False when the program is to end now.
+    bool next() {
+        if (++records % 64 != 0) return true;
+        const Clock::time_point now = Clock::now();
+        if (now - lastShown < std::chrono::milliseconds(100)) return true;
+        lastShown = now;
+        if (now - start >= std::chrono::milliseconds(500)) {
+            const std::string text = "Replayed " + std::to_string(records);
+            showStatusMessage(text.c_str(), 48);
+            counted = true;
+        }
+        device().keepAlive(screen());
+        return !endRequested();
+    }
+};
+
+// Replays the records of an open file, appending them to the log when asked;
+// false when an end was asked for part-way (the records so far are kept).
+bool replayFile(TextFile& f, bool append) {
+    ReplayPace pace;
+    bool going = true;
+    while (going && !Eof(f)) {
+        const StrokeRecord r = readStroke(f);
+        if (append) appendStroke(r);
+        replayStroke(r);
+        going = pace.next();
+    }
+    redrawCanvasFrame(true);
+    if (pace.counted) showFileName();
+    return going;
+}
+
+}  // namespace
+
 void openDrawing() {
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
     if (failed(tryInFolder(kDrawingsFolder, [] { return tryReset(drawingFile); }))) {
         showStatusMessage("File not found!", 64);
         return;
     }
-    while (!Eof(drawingFile)) {
-        const StrokeRecord r = readStroke(drawingFile);
-        appendStroke(r);
-        replayStroke(r);
-    }
-    redrawCanvasFrame(true);
+    replayFile(drawingFile, true);
     Close(drawingFile);
+}
+
+bool replayStrokeLog() {
+    Assign(drawingFile, strokeLogName);
+    Reset(drawingFile);
+    const bool whole = replayFile(drawingFile, false);
+    Close(drawingFile);
+    return whole;
 }
 
 void replayStroke(const StrokeRecord& r) {

@@ -11,6 +11,9 @@ namespace pixelmoor {
 void saveDrawing();
 // Reads the file name from ../images, appends and replays every record.
 void openDrawing();
+// Start-up: replays the records left in the stroke log onto the canvas, without
+// appending them again; false when an end was asked for part-way.
+bool replayStrokeLog();
 // Draws one record with the painting rules.
 void replayStroke(const StrokeRecord& r);
 

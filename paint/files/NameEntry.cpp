@@ -61,6 +61,8 @@ void readNameKeys() {
         }
         if (key == kEnter || key == kEscape) continue;
         if (!isNameCharacter(key) || n.filled >= n.width) continue;
+        // A name starting with "-" would read as an option to a shell command.
+        if (key == '-' && n.filled == 0) continue;
         n.slots[n.filled++] = char(key);
         n.cursorX += 8;
         const char text[1] = {char(key)};

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,96 +19,112 @@ namespace {
 TextFile compacted;
 bool pending = false;
 
-constexpr const char* kLogName = "savebuf.buf";
-constexpr const char* kDrawingsFolder = "../images";
-constexpr const char* kRecoveredName = "recover.pik";
+constexpr const char* kLogName = strokeLogName;
 
-// One record of a leftover log, read as a save reads the log; false on a bad field.
-bool scanStroke(TextScanner& in, StrokeRecord& r) {
-    std::int16_t* fields[] = {&r.tool, &r.paintColor, &r.x, &r.y, &r.brushSize, &r.otherColor};
-    for (std::int16_t* f : fields) {
-        std::int64_t v = 0;
-        if (failed(scanNumber(in, -32768, 32767, v))) return false;
-        *f = std::int16_t(v);
-    }
-    return !failed(skipLine(in, LineEnd::CR));
-}
+constexpr std::size_t kCopyBufferSize = 1 << 20;
 
-int putStroke(TextWriter& out, const StrokeRecord& r) {
-    const std::int16_t fields[] = {r.tool, r.paintColor, r.x, r.y, r.brushSize, r.otherColor};
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0) writeChar(out, ' ');
-        writeInt(out, fields[i]);
-    }
-    return writeLineEnd(out);
-}
-
-// The leftover log compacted into the drawings folder; false, with the old
-// drawing of that name untouched, if anything fails.
-bool compactIntoDrawings(TextScanner& in) {
-    TextWriter out;
-    const auto create = [&] { return ioError(createText(out, kRecoveredName, WriteMode::ReplaceSafely), IoOperation::Create, kRecoveredName); };
-    if (failed(tryInFolder(kDrawingsFolder, create))) return false;
-    IoError error = IoError::None;
-    StrokeRecord previous;
-    bool first = true;
-    while (!scannerAtEnd(in, error)) {
-        StrokeRecord next;
-        if (!scanStroke(in, next)) {
-            abandonText(out);
-            return false;
+// A line exactly as appendStroke writes it: six integers of 16 bits, single
+// spaces, CR LF. Anything else in a leftover log is damage, never a record.
+bool isWrittenRecord(const char* p, const char* end) {
+    for (int field = 0; field < 6; ++field) {
+        if (field > 0 && (p == end || *p++ != ' ')) return false;
+        const bool negative = p != end && *p == '-';
+        if (negative) ++p;
+        int value = 0, digits = 0;
+        while (p != end && *p >= '0' && *p <= '9' && digits < 6) {
+            value = value * 10 + (*p++ - '0');
+            ++digits;
         }
-        if (!first && next == previous) continue;
-        if (putStroke(out, next) != 0) {
-            abandonText(out);
-            return false;
-        }
-        previous = next;
-        first = false;
+        if (digits == 0 || value > (negative ? 32768 : 32767)) return false;
     }
-    if (failed(error)) {
-        abandonText(out);
-        return false;
-    }
-    return closeText(out) == 0;
+    return end - p == 2 && p[0] == '\r' && p[1] == '\n';
 }
 
-// Renames the leftover log to the first free "savebufN.buf", never over a file.
-bool keepLeftover() {
-    for (int n = 1; n < 10000; ++n) {
+struct LogScan {
+    std::int64_t fileBytes = 0;
+    std::int64_t goodBytes = 0;  // the whole records before the first damage
+    std::int64_t records = 0;
+};
+
+// Streams the leftover log, stopping at its first line that is not a whole record.
+LogScan scanLeftover(int fd) {
+    constexpr std::size_t kLongestLine = 64;
+    static char buffer[kCopyBufferSize + kLongestLine];
+    LogScan scan;
+    std::size_t carried = 0;
+    bool damaged = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer + carried, kCopyBufferSize);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            runError(ioError(errno, IoOperation::Read, kLogName), "read " + std::string(kLogName));
+        }
+        if (n == 0) break;
+        scan.fileBytes += n;
+        if (damaged) continue;
+        const char* p = buffer;
+        const char* const end = buffer + carried + std::size_t(n);
+        for (;;) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+            if (!lf) break;
+            if (!isWrittenRecord(p, lf + 1)) {
+                damaged = true;
+                break;
+            }
+            scan.goodBytes += lf + 1 - p;
+            ++scan.records;
+            p = lf + 1;
+        }
+        carried = damaged ? 0 : std::size_t(end - p);
+        if (carried > kLongestLine) damaged = true;
+        if (!damaged) std::memmove(buffer, p, carried);
+    }
+    return scan;
+}
+
+[[noreturn]] void keepFailed(const std::string& name) {
+    runError(ioError(errno, IoOperation::Create, name), "create " + name);
+}
+
+// Copies the leftover log as it is to the first free "savebufN.buf", on disk
+// before the log itself is cut back.
+void keepCopy(int from) {
+    int to = -1;
+    for (int n = 1; n < 10000 && to < 0; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "savebuf%d.buf", n);
-        if (::link(kLogName, name) == 0) {
-            keptLogName = name;
-            return ::unlink(kLogName) == 0 || errno == ENOENT;
+        to = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (to >= 0) keptLogName = name;
+        else if (errno != EEXIST) keepFailed(name);
+    }
+    if (to < 0) keepFailed("savebuf9999.buf");
+    static char buffer[kCopyBufferSize];
+    if (::lseek(from, 0, SEEK_SET) != 0) keepFailed(keptLogName);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) keepFailed(keptLogName);
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t k = ::write(to, buffer + done, std::size_t(n - done));
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0) {
+                const int e = errno;
+                ::close(to);
+                ::unlink(keptLogName.c_str());
+                errno = e;
+                keepFailed(keptLogName);
+            }
+            done += k;
         }
-        if (errno != EEXIST) break;
     }
-    // Without a hard link (some file systems): a rename to a name that is free now.
-    for (int n = 1; n < 10000; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "savebuf%d.buf", n);
-        if (::access(name, F_OK) == 0) continue;
-        if (std::rename(kLogName, name) != 0) return false;
-        keptLogName = name;
-        return true;
-    }
-    return false;
+    if (::fdatasync(to) != 0 || ::close(to) != 0) keepFailed(keptLogName);
 }
 
-LeftoverLog recoverLeftover() {
-    TextScanner in;
-    if (openScanner(in, kLogName) != 0) return LeftoverLog::None;
-    IoError error = IoError::None;
-    if (skipBlanksToEnd(in, error) && !failed(error)) {
-        closeScanner(in);
-        return LeftoverLog::None;
-    }
-    const bool recovered = !failed(error) && compactIntoDrawings(in);
-    closeScanner(in);
-    if (recovered) return LeftoverLog::Recovered;
-    if (!keepLeftover()) runError(IoError::AccessDenied, "keep savebuf.buf");
-    return LeftoverLog::Kept;
+// Syncs a file's data; file systems that cannot sync have nothing to lose.
+int syncData(int fd) {
+    if (::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+    return errno;
 }
 
 }  // namespace
@@ -141,9 +158,27 @@ StrokeRecord readStroke(TextFile& f) {
 
 LeftoverLog openStrokeLog() {
     keptLogName.clear();
-    const LeftoverLog leftover = recoverLeftover();
+    // A save that did not finish leaves its copy behind.
+    if (::unlink("tempf.buf") != 0 && errno != ENOENT)
+        runError(ioError(errno, IoOperation::Erase, "tempf.buf"), "erase tempf.buf");
+    LeftoverLog leftover;
+    const int fd = ::open(kLogName, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        const LogScan scan = scanLeftover(fd);
+        if (scan.goodBytes < scan.fileBytes) {
+            keepCopy(fd);
+            if (::ftruncate(fd, scan.goodBytes) != 0 || syncData(fd) != 0)
+                runError(ioError(errno, IoOperation::Write, kLogName), "write " + std::string(kLogName));
+        }
+        ::close(fd);
+        leftover.records = scan.records;
+    } else if (errno != ENOENT) {
+        runError(ioError(errno, IoOperation::Open, kLogName), "open " + std::string(kLogName));
+    }
+    leftover.keptName = keptLogName;
+    // The log goes on from the records that made the screen.
     Assign(strokeLog, kLogName);
-    Rewrite(strokeLog);
+    Append(strokeLog);
     pending = false;
     return leftover;
 }
@@ -158,7 +193,9 @@ bool strokesPending() { return pending; }
 void flushStrokeLog() {
     if (!pending || strokeLog.mode != TextFile::Mode::Output) return;
     pending = false;
-    if (int e = flushText(strokeLog.out)) runError(ioError(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+    int e = flushText(strokeLog.out);
+    if (!e) e = syncData(strokeLog.out.fd);
+    if (e) runError(ioError(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
 }
 
 void clearStrokeLog() {
@@ -168,7 +205,7 @@ void clearStrokeLog() {
 }
 
 void compactStrokeLog() {
-    pending = false;
+    flushStrokeLog();
     Close(strokeLog);
     Assign(compacted, "tempf.buf");
     Rewrite(compacted);

@@ -18,22 +18,24 @@ struct StrokeRecord {
     friend bool operator==(const StrokeRecord&, const StrokeRecord&) = default;
 };
 
+inline constexpr const char* strokeLogName = "savebuf.buf";
 extern TextFile strokeLog;
 
-// What start-up did with a log left by an earlier run that did not end with the
-// exit button.
-enum class LeftoverLog {
-    None,       // no log, or one without records: it is emptied
-    Recovered,  // compacted into the drawings folder as "recover.pik"
-    Kept        // could not be compacted there: renamed to keptLogName
+// What start-up found of a log left by a run that did not end with the exit
+// button. Its whole records stay in the log, to be replayed; damage after them
+// is cut off, the log as it was kept under keptName.
+struct LeftoverLog {
+    std::int64_t records = 0;
+    std::string keptName;  // empty: nothing was cut off
 };
 extern std::string keptLogName;
 
-// Start-up: recovers a leftover log, then creates the log empty and opens it.
+// Start-up: removes a stale "tempf.buf", cuts a leftover log back to its whole
+// records and opens it for appending (created when missing).
 LeftoverLog openStrokeLog();
 void appendStroke(const StrokeRecord& r);
-// Hands buffered records to the file (no sync), so that a kill loses nothing
-// written before; an error ends the program with the run-time report.
+// Hands buffered records to the file and syncs its data, so that neither a kill
+// nor a power cut loses them; an error ends the program with the run-time report.
 void flushStrokeLog();
 // Records appended since the last flush.
 bool strokesPending();

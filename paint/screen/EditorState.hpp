@@ -33,6 +33,14 @@ struct EditorState {
     std::int16_t regionX1 = layout::kCanvas.left(), regionY1 = layout::kCanvas.top();
     std::int16_t regionX2 = layout::kCanvas.right(), regionY2 = layout::kCanvas.bottom();
     bool pressLatch = false;          // once-per-press latch of the left button
+    // Where the left button's current press began; menu actions act only on a
+    // press that began on them. -1: held over from the logo screen or ignored.
+    std::int16_t pressX = -1, pressY = -1;
+    bool leftWasDown = false;         // the left button in the previous reading
+    // The click that left the logo screen: a second click there soon after is
+    // the rest of a double-click.
+    std::uint64_t startClickMillis = 0;
+    std::int16_t startClickX = -1, startClickY = -1;
     std::string fileName = "unnamed.PIK";
     std::string tileRowText = "0";
     std::string tileColumnText = "0";

@@ -2,6 +2,7 @@
 // The one narrow interface between the services and the outside world. The SDL
 // window (the real program) and the scripted headless device (tests) implement it.
 #include <cstdint>
+#include <string>
 
 namespace pixelmoor {
 
@@ -36,6 +37,12 @@ struct Device {
     // Shows the framebuffer as it stands and waits at least `ms` milliseconds and
     // for the next tick of a steady clock, handling window events meanwhile.
     virtual void wait(const Framebuffer& screen, unsigned ms) = 0;
+    // Shows the framebuffer and handles window events without waiting, for work
+    // that runs long between two passes.
+    virtual void keepAlive(const Framebuffer&) {}
+    // Tells the user why the program ends, in a message box on the desktop where
+    // there is one (a start from the menu shows no standard error).
+    virtual void showFailure(const std::string&) {}
     // The window was closed or the process was asked to stop.
     virtual bool quitRequested() = 0;
     // Milliseconds of the wall clock, for seeding random numbers.

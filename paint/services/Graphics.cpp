@@ -220,20 +220,16 @@ void PieSlice(int cx, int cy, int, int, int r) {
     if (std::uint8_t(g.color) != std::uint8_t(g.fillColor)) drawCircle(cx, cy, r, std::uint8_t(g.color));
 }
 
-void FloodFill(int x, int y, int border) {
-    requireGraphics();
-    const std::uint8_t b = std::uint8_t(border & 0xFF);
-    const std::uint8_t fill = std::uint8_t(g.fillColor);
+namespace {
+
+// Four-connected scanline fill from one seed; open(i) tells a pixel still to fill,
+// done(row, lx, rx) records a filled run.
+template <typename Open, typename Done>
+void scanlineFill(std::uint32_t first, std::uint8_t fill, Open open, Done done) {
     std::uint8_t* px = g.screen.pixels;
-    if (!onScreen(x, y) || px[y * kScreenWidth + x] == b) return;
-    // Four-connected scanline fill. Marks keep pixels of the fill colour that were
-    // already inside from being visited twice, so it ends whatever the colours.
-    std::uint8_t* mark = g.fillMarks.get();
-    std::memset(mark, 0, kPixels);
     std::uint32_t* stack = g.fillStack.get();
     std::size_t top = 0;
-    stack[top++] = std::uint32_t(y * kScreenWidth + x);
-    auto open = [&](int i) { return px[i] != b && !mark[i]; };
+    stack[top++] = first;
     while (top > 0) {
         const std::uint32_t seed = stack[--top];
         if (!open(int(seed))) continue;
@@ -243,7 +239,7 @@ void FloodFill(int x, int y, int border) {
         while (lx > 0 && open(row + lx - 1)) --lx;
         while (rx < kScreenWidth - 1 && open(row + rx + 1)) ++rx;
         std::memset(px + row + lx, fill, std::size_t(rx - lx + 1));
-        std::memset(mark + row + lx, 1, std::size_t(rx - lx + 1));
+        done(row, lx, rx);
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= kScreenHeight) continue;
             const int nrow = ny * kScreenWidth;
@@ -255,6 +251,50 @@ void FloodFill(int x, int y, int border) {
             }
         }
     }
+}
+
+// True when no pixel of the rectangle has colour c.
+bool colourAbsent(int left, int top, int right, int bottom, std::uint8_t c) {
+    left = std::max(left, 0);
+    right = std::min(right, kScreenWidth - 1);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, kScreenHeight - 1);
+    for (int y = top; y <= bottom && left <= right; ++y)
+        if (std::memchr(g.screen.pixels + y * kScreenWidth + left, c, std::size_t(right - left + 1))) return false;
+    return true;
+}
+
+void floodFillWithin(int x, int y, int border, int left, int top, int right, int bottom) {
+    requireGraphics();
+    const std::uint8_t b = std::uint8_t(border & 0xFF);
+    const std::uint8_t fill = std::uint8_t(g.fillColor);
+    const std::uint8_t* px = g.screen.pixels;
+    if (!onScreen(x, y) || px[y * kScreenWidth + x] == b) return;
+    const std::uint32_t seed = std::uint32_t(y * kScreenWidth + x);
+    // Where the fill colour is nowhere the flood can reach yet, a pixel of it is
+    // one this fill made: no marks are needed (replays of many fills in turn).
+    if (colourAbsent(left, top, right, bottom, fill)) {
+        scanlineFill(seed, fill, [px, b, fill](int i) { return px[i] != b && px[i] != fill; }, [](int, int, int) {});
+        return;
+    }
+    // Marks keep pixels of the fill colour that were already inside from being
+    // visited twice, so it ends whatever the colours.
+    std::uint8_t* mark = g.fillMarks.get();
+    std::memset(mark, 0, kPixels);
+    scanlineFill(seed, fill, [px, b, mark](int i) { return px[i] != b && !mark[i]; },
+                 [mark](int row, int lx, int rx) { std::memset(mark + row + lx, 1, std::size_t(rx - lx + 1)); });
+}
+
+}  // namespace
+
+void FloodFill(int x, int y, int border) { floodFillWithin(x, y, border, 0, 0, kScreenWidth - 1, kScreenHeight - 1); }
+
+void floodFillEnclosed(int x, int y, int border, int left, int top, int right, int bottom) {
+    // Only a seed strictly inside the enclosing outline stays within it.
+    if (x > left && x < right && y > top && y < bottom)
+        floodFillWithin(x, y, border, left, top, right, bottom);
+    else
+        FloodFill(x, y, border);
 }
 
 void PutPixel(int x, int y, int color) {

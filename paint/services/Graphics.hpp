@@ -35,6 +35,9 @@ void Line(int x1, int y1, int x2, int y2);
 void Circle(int x, int y, int radius);
 void PieSlice(int x, int y, int startAngle, int endAngle, int radius);
 void FloodFill(int x, int y, int border);
+// The same where the caller has just drawn the rectangle's outline in the border
+// colour: a seed inside it cannot leave it, which lets the fill skip its marks.
+void floodFillEnclosed(int x, int y, int border, int left, int top, int right, int bottom);
 void PutPixel(int x, int y, int color);
 int GetPixel(int x, int y);
 std::size_t ImageSize(int left, int top, int right, int bottom);

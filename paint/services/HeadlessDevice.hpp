@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Device.hpp"
 
@@ -38,12 +39,16 @@ struct HeadlessDevice final : Device {
     std::uint64_t clock = 1'000'000;  // fake wall clock, milliseconds
     std::uint64_t waits = 0;          // waits so far
     int filesChanges = 0;             // calls of filesChanged so far
+    int keepAlives = 0;               // calls of keepAlive so far
     bool displayOpen = false;
     bool quit = false;
     MouseReading last{};
     MouseReading passReading{};  // the reading in effect until the latest wait
     // Called after every wait with the screen as it was shown.
     std::function<void(HeadlessDevice&, const Framebuffer&)> onWait;
+    // Called on every keepAlive (a long replay between passes).
+    std::function<void(HeadlessDevice&, const Framebuffer&)> onKeepAlive;
+    std::vector<std::string> failuresShown;  // texts of showFailure
 
     bool openDisplay() override;
     void closeDisplay() override;
@@ -55,6 +60,11 @@ struct HeadlessDevice final : Device {
     bool quitRequested() override;
     std::uint64_t clockMillis() override;
     void filesChanged() override { ++filesChanges; }
+    void keepAlive(const Framebuffer& screen) override {
+        ++keepAlives;
+        if (onKeepAlive) onKeepAlive(*this, screen);
+    }
+    void showFailure(const std::string& text) override { failuresShown.push_back(text); }
     bool displayPresent() override { return displayAvailable; }
     // The entry drops keys queued by earlier steps; a step's own keys count as
     // typed after its click.

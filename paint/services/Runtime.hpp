@@ -17,6 +17,8 @@ pixelmoor::Device& device();
 // The window was closed or a stop signal came: the program should end now.
 bool endRequested();
 
+// The message box of a run-time error: what failed, the file, and what to do.
+std::string failureText(pixelmoor::IoError code, const std::string& place);
 // Prints "Runtime error N at PLACE." on standard error and ends the program with exit code N.
 [[noreturn]] void runError(pixelmoor::IoError code, const std::string& place);
 // Ends the program with the given exit code.

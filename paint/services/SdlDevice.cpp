@@ -161,6 +161,8 @@ struct SdlDevice final : Device {
     int readKey() override;
     EditKey readEditKey() override;
     void wait(const Framebuffer& screen, unsigned ms) override;
+    void keepAlive(const Framebuffer& screen) override;
+    void showFailure(const std::string& text) override;
     bool quitRequested() override { return windowClosed || stopSignalReceived() != 0; }
     std::uint64_t clockMillis() override {
         return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -188,8 +190,13 @@ private:
     // Window pixels to the renderer's output pixels (they differ on a high-density screen).
     ScreenPoint outputPoint(int windowX, int windowY) const;
     void pushKeyBytes(const std::uint8_t* bytes, int count);
+    void showScreen(const Framebuffer& screen);
 
     bool sdlStarted = false;
+    // A release may have happened where the window did not see it (focus lost,
+    // minimised, hidden): the buttons are asked of the system until SDL agrees.
+    bool buttonsStale = false;
+    unsigned reportedButtons = 0;  // the buttons of the last reading
     // The software renderer draws into the window's own surface, which keeps what
     // it was given: then only the changed rectangles are drawn again.
     bool softwareRenderer = false;
@@ -247,6 +254,11 @@ bool SdlDevice::displayPresent() {
 void SdlDevice::setTextEntry(bool on) {
     drainEvents();
     textEntry = on;
+    if (window != nullptr) {
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        showSystemPointerOutside(wx, wy);
+    }
     keyHead = keyCount = 0;
     editHead = editCount = 0;
     if (!on) dropPresses(clicks);
@@ -360,7 +372,9 @@ ScreenPoint SdlDevice::outputPoint(int windowX, int windowY) const {
 
 void SdlDevice::showSystemPointerOutside(int windowX, int windowY) {
     const ScreenPoint at = outputPoint(windowX, windowY);
-    const int wanted = isOverPicture(at.x, at.y, viewport) ? 0 : 1;
+    // While the name entry has the keyboard the editor's glyph stands still: the
+    // system pointer shows that the program is alive.
+    const int wanted = textEntry || !isOverPicture(at.x, at.y, viewport) ? 1 : 0;
     if (wanted == systemPointerShown) return;
     SDL_ShowCursor(wanted != 0 ? SDL_ENABLE : SDL_DISABLE);
     systemPointerShown = wanted;
@@ -448,11 +462,21 @@ void SdlDevice::handleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+            buttonsStale = true;
             updateViewport();
             needsRepaint = true;
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN: needsRepaint = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: needsRepaint = true; break;
+        case SDL_WINDOWEVENT_SHOWN:
+            needsRepaint = true;
+            buttonsStale = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE: buttonsStale = true; break;
         default: break;
         }
         break;
@@ -477,6 +501,12 @@ void SdlDevice::handleEvent(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         latchPress(clicks, buttonBit(event.button.button));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        // SDL still held the button from a release it missed, so it dropped the
+        // press of this click: the click counts all the same.
+        if (buttonsStale && (reportedButtons & buttonBit(event.button.button)) == 0)
+            latchPress(clicks, buttonBit(event.button.button));
         break;
     case SDL_RENDER_TARGETS_RESET:
         needsRepaint = true;
@@ -578,18 +608,31 @@ void SdlDevice::wait(const Framebuffer& screen, unsigned ms) {
         std::max(nextTickAfter(start, clockOrigin, kTickNanos), start + std::int64_t{ms} * 1'000'000);
     // Presses handled from here on belong to the next pass.
     endPass(clicks);
-    if (window != nullptr) {
-        drainEvents();
-        // Presenting an unchanged screen would cost most of the idle time.
-        if (!shownValid) {
-            upload(screen);
-            needsRepaint = true;
-        } else if (const int count = changedRects(screen, *shown, rects); count > 0) {
-            uploadRects(screen, count);
-            presentRects(count);
-        }
-    }
+    showScreen(screen);
     handleEventsUntil(deadline, false);
+}
+
+void SdlDevice::showScreen(const Framebuffer& screen) {
+    if (window == nullptr) return;
+    drainEvents();
+    // Presenting an unchanged screen would cost most of the idle time.
+    if (!shownValid) {
+        upload(screen);
+        needsRepaint = true;
+    } else if (const int count = changedRects(screen, *shown, rects); count > 0) {
+        uploadRects(screen, count);
+        presentRects(count);
+    }
+}
+
+void SdlDevice::keepAlive(const Framebuffer& screen) {
+    showScreen(screen);
+    handleEventsUntil(nanosOf(Clock::now()), false);
+}
+
+void SdlDevice::showFailure(const std::string& text) {
+    if (window == nullptr && !displayPresent()) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pixelmoor", text.c_str(), window);
 }
 
 MouseReading SdlDevice::readMouse() {
@@ -597,13 +640,20 @@ MouseReading SdlDevice::readMouse() {
     if (window == nullptr) return reading;
     drainEvents();
     int wx = 0, wy = 0;
-    const std::uint32_t mask = SDL_GetMouseState(&wx, &wy);
+    std::uint32_t mask = SDL_GetMouseState(&wx, &wy);
+    if (buttonsStale) {
+        int gx = 0, gy = 0;
+        const std::uint32_t real = SDL_GetGlobalMouseState(&gx, &gy);
+        if (real == mask) buttonsStale = false;
+        mask = real;
+    }
     showSystemPointerOutside(wx, wy);
     const ScreenPoint output = outputPoint(wx, wy);
     const ScreenPoint at = pointerOnScreen(output.x, output.y, viewport);
     reading.x = at.x;
     reading.y = at.y;
     reading.buttons = latchedReading(clicks, buttonsFromMask(mask));
+    reportedButtons = reading.buttons;
     return reading;
 }
 

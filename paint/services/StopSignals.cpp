@@ -19,6 +19,8 @@ void installStopSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int signo : {SIGINT, SIGTERM, SIGHUP}) sigaction(signo, &action, nullptr);
+    // A closed standard error must not end the program: a failed write says why itself.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int stopSignalReceived() { return received; }

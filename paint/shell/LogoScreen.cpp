@@ -11,7 +11,8 @@
 
 namespace pixelmoor {
 
-void showLogoScreen() {
+StartClick showLogoScreen() {
+    StartClick click;
     editor.cursorName = Cursor::Hand;
     setPointerLimits(layout::kPointerArea);
     allocateSpriteBuffer();
@@ -32,10 +33,14 @@ void showLogoScreen() {
         drawCursor();
         Delay(500);
         restoreUnderPointer(pointer.x, pointer.y);
-        if (layout::kStartButton.contains(pointer.x, pointer.y) && pointer.leftButton) break;
+        if (layout::kStartButton.contains(pointer.x, pointer.y) && pointer.leftButton) {
+            click = {device().clockMillis(), pointer.x, pointer.y};
+            break;
+        }
         if (endRequested()) break;
     }
     ClearDevice();
+    return click;
 }
 
 }  // namespace pixelmoor

@@ -36,6 +36,21 @@ bool latchedPress(const Region& r) {
     return true;
 }
 
+// A file or tile action: also only for a press that began on the button, so a
+// stroke sliding off the canvas never starts one.
+bool actionPress(const Region& r) { return r.contains(editor.pressX, editor.pressY) && latchedPress(r); }
+
+// Desktops take two clicks this close in time and place as one double-click.
+constexpr std::uint64_t kDoubleClickMillis = 1000;
+constexpr int kDoubleClickDistance = 5;
+
+bool restOfStartDoubleClick() {
+    const int dx = pointer.x - editor.startClickX, dy = pointer.y - editor.startClickY;
+    return editor.startClickX >= 0 && device().clockMillis() - editor.startClickMillis < kDoubleClickMillis &&
+           dx <= kDoubleClickDistance && dx >= -kDoubleClickDistance && dy <= kDoubleClickDistance &&
+           dy >= -kDoubleClickDistance;
+}
+
 void drawTileIndicator() {
     SetColor(editor.tileMode ? 50 : 4);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
@@ -72,6 +87,15 @@ void pollPointer() {
     if (!editor.spriteSaved) drawReadout(pointer.x, pointer.y);
     chooseCursor();
     if (!pointer.leftButton) editor.pressLatch = false;
+    if (pointer.leftButton && !editor.leftWasDown) {
+        editor.pressX = pointer.x;
+        editor.pressY = pointer.y;
+        if (restOfStartDoubleClick()) {
+            editor.pressLatch = true;
+            editor.pressX = editor.pressY = -1;
+        }
+    }
+    editor.leftWasDown = pointer.leftButton != 0;
 }
 
 void resetRegion() {
@@ -114,13 +138,15 @@ void editorPass() {
         if (inside(kNameField) && pointer.leftButton) {
             liftSprite();
             enterFileName();
+            // The entry read no pointer: a press after it is a new one.
+            editor.leftWasDown = false;
         }
-        if (latchedPress(kSaveButton)) {
+        if (actionPress(kSaveButton)) {
             compactStrokeLog();
             saveDrawing();
             device().filesChanged();
         }
-        if (latchedPress(kExportButton)) {
+        if (actionPress(kExportButton)) {
             flushStrokeLog();
             if (editor.tileMode) {
                 exportTiles();
@@ -129,28 +155,28 @@ void editorPass() {
             }
             device().filesChanged();
         }
-        if (latchedPress(kImportButton)) {
+        if (actionPress(kImportButton)) {
             flushStrokeLog();
             beginStep(StepKind::Import);
             importImage();
             endStep();
         }
-        if (latchedPress(kOpenButton)) {
+        if (actionPress(kOpenButton)) {
             flushStrokeLog();
             beginStep(StepKind::Open);
             openDrawing();
             endStep();
         }
-        if (latchedPress(kNewButton)) {
+        if (actionPress(kNewButton)) {
             beginStep(StepKind::New);
             newDrawingSequence();
             endStep();
             device().filesChanged();  // the emptied log
         }
-        if (latchedPress(kTileModeButton)) editor.tileMode = !editor.tileMode;
-        if (latchedPress(kTile16Button)) drawTileGrid(16, tileGridColor());
-        if (latchedPress(kTile32Button)) drawTileGrid(32, tileGridColor());
-        if (latchedPress(kTile48Button)) drawTileGrid(48, tileGridColor());
+        if (actionPress(kTileModeButton)) editor.tileMode = !editor.tileMode;
+        if (actionPress(kTile16Button)) drawTileGrid(16, tileGridColor());
+        if (actionPress(kTile32Button)) drawTileGrid(32, tileGridColor());
+        if (actionPress(kTile48Button)) drawTileGrid(48, tileGridColor());
     }
     if (latchedPress(kPointerModeButton)) editor.pointerMode = true;
     if (editor.pointerMode) {
@@ -167,7 +193,8 @@ void editorPass() {
             editor.secondCornerSet = false;
         }
     }
-    if (inside(kExitButton) && pointer.leftButton) editor.quitRequested = true;
+    if (inside(kExitButton) && pointer.leftButton && kExitButton.contains(editor.pressX, editor.pressY))
+        editor.quitRequested = true;
     // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
     if (endRequested()) stopped = true;
     keepLogCurrent();

@@ -1,6 +1,7 @@
 #include "Program.hpp"
 
 #include "CanvasFrame.hpp"
+#include "Drawings.hpp"
 #include "EditorState.hpp"
 #include "LogoScreen.hpp"
 #include "Panels.hpp"
@@ -17,6 +18,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+#include "Directories.hpp"
 
 namespace pixelmoor {
 
@@ -34,10 +38,14 @@ void startUp() {
     // Without a display the graphics error comes first and alone.
     if (!lockRunFolder() && device().displayPresent()) {
         std::fprintf(stderr, "Pixelmoor is already running in the folder %s\n", runFolderName().c_str());
+        device().showFailure("Pixelmoor is already running in the folder " + runFolderName() +
+                             ".\n\nSwitch to its window: only one copy works in a folder at a time.");
         haltProgram(1);
     }
     InitGraph(driver, 2, "");
-    showLogoScreen();
+    const StartClick startClick = showLogoScreen();
+    // Closed on the logo screen: a leftover log stays exactly as it is.
+    if (startClick.x < 0) return;
     const LeftoverLog leftover = openStrokeLog();
 
     // The editor starts from the record's own values, whatever the logo screen left.
@@ -46,6 +54,10 @@ void startUp() {
     // The press that left the logo screen, if still held (the start button lies
     // over the export button), must not act in the editor.
     editor.pressLatch = pointer.leftButton != 0;
+    editor.leftWasDown = pointer.leftButton != 0;
+    editor.startClickMillis = startClick.millis;
+    editor.startClickX = startClick.x;
+    editor.startClickY = startClick.y;
 
     drawMenus();
     drawSidePanel();
@@ -56,12 +68,12 @@ void startUp() {
     editor.lastY = pointer.y;
     saveFrameStrips();
 
-    if (leftover == LeftoverLog::Recovered)
-        showStatusMessage("Recovered: recover", 48);
-    else if (leftover == LeftoverLog::Kept)
-        showStatusMessage(("Kept " + keptLogName).c_str(), 40);
-    else
-        showFileName();
+    showFileName();
+    if (leftover.records > 0 && !replayStrokeLog()) return;
+    if (!leftover.keptName.empty())
+        showStatusMessage(("Damage cut: " + leftover.keptName).c_str(), 40);
+    else if (leftover.records > 0)
+        showStatusMessage("Work restored", 48);
 }
 
 }  // namespace
@@ -74,6 +86,8 @@ int runPixelmoor(Device& d) {
     pointer = PointerState{};
     editor = EditorState{};
     int exitCode = 0;
+    // A failure may leave the program in another folder.
+    const std::string workFolder = GetDir();
     try {
         startUp();
         editorLoop();
@@ -87,6 +101,8 @@ int runPixelmoor(Device& d) {
     // Whatever ended the program: work files keep their records, unfinished
     // replacements of user files are dropped, and the window closes.
     abandonOpenFiles();
+    // Only a save that did not finish leaves a compacted copy.
+    ::unlink((workFolder + "/tempf.buf").c_str());
     releaseSpriteBuffer();
     releaseFrameStrips();
     if (graphicsReady()) CloseGraph();

@@ -7,7 +7,8 @@ void boundaryFill(int x, int y, int fillColor, int borderColor) {
     SetColor(borderColor);
     outline(layout::kCanvas);  // keeps the flood inside the canvas
     SetFillStyle(kSolidFill, fillColor);
-    FloodFill(x, y, borderColor);
+    const Region& c = layout::kCanvas;
+    floodFillEnclosed(x, y, borderColor, c.left(), c.top(), c.right(), c.bottom());
     SetColor(100);
 }
 

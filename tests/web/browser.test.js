@@ -137,7 +137,7 @@ test('F11 on the canvas toggles full screen for the page', async t => {
   await page.waitForFunction(() => !document.fullscreenElement, {timeout: 5000});
 });
 
-test('painting with two tools, a typed name, save, reload and open give the same pixels back', async t => {
+test('painting with two tools, a typed name, save, reload (the work restored) and open give the same pixels back', async t => {
   const page = await freshPage(t);
   if (!page) return;
   await h.playSession(page, path.join(sessions, 'editor.session'));
@@ -153,7 +153,16 @@ test('painting with two tools, a typed name, save, reload and open give the same
   await h.reload(page);
   assert.ok(await runFileExists(page, 'images/moor1.pik'), 'the drawing is still there after the reload');
   assert.deepEqual(await readRunFile(page, 'kept/savebuf.buf'), log, 'the stroke log as it was synced');
-  await passLogo(page);
+  // The start button replays the kept log: the unsaved work is back at once.
+  await clickAt(page, 318, 421);
+  await page.mouse.move(0, 0);
+  let restored = null;
+  for (let i = 0; i < 50; ++i) {
+    await h.frames(page, 3);
+    restored = await h.canvasRgb(page);
+    if (canvasArea(restored).equals(canvasArea(painted))) break;
+  }
+  assert.ok(canvasArea(restored).equals(canvasArea(painted)), 'the restored canvas: ' + h.differences(restored, painted));
   await typeName(page, 'moor1');
   await clickAt(page, 257, 440);  // open
   await page.mouse.move(0, 0);

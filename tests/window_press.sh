@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Presses in a real window act only where they began:
+# - a slow double-click on the start button opens the editor and exports nothing;
+# - a stroke that slides from the canvas onto New, Export or Exit does nothing there;
+# - a release made while the window was minimised leaves no button held.
+# Usage: window_press.sh PIXELMOOR RUN_DIR
+set -u
+program=$1
+run_dir=$2
+for tool in Xvfb xdotool import convert openbox; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+pid=""
+wm=""
+trap 'kill $pid $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/bin" "$work/images" "$work/extimgs"
+cp "$run_dir"/bin/*.PIK "$work/bin/" 2>/dev/null
+bin=$work/bin
+
+fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/window_helpers.sh"
+start_xvfb
+
+records() { cat "$bin/savebuf.buf" 2>/dev/null | tr -cd '\n' | wc -c; }
+alive() { kill -0 "$pid" 2>/dev/null; }
+canvas_shown() { [ "$(pixel 100 100)" = "CBCBCB" ]; }
+
+# ---- a double-click on the start button, on a point it shares with the export button
+(cd "$bin" && exec "$program") 2>"$work/stderr" &
+pid=$!
+wait_for_window
+xdotool mousemove --window "$win" 316 430 click 1
+for _ in $(seq 20); do canvas_shown && break; sleep 0.05; done
+canvas_shown || fail "the first click did not open the editor"
+# Well within a double-click's time, yet after passes of the editor that saw the button up.
+sleep 0.3
+xdotool click 1
+sleep 1
+[ -z "$(ls "$work/extimgs")" ] || fail "the second click of a double-click on start exported $(ls "$work/extimgs")"
+alive || fail "the double-click ended the program"
+
+# ---- strokes that slide onto a menu button
+slide_onto() {
+    local x="${1}_x" y="${1}_y"
+    xdotool mousemove --window "$win" 300 "$2" mousedown 1
+    sleep 0.1
+    xdotool mousemove --window "$win" 300 400
+    sleep 0.1
+    xdotool mousemove --window "$win" "${!x}" "${!y}"
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.3
+    xdotool mousemove --window "$win" 450 100
+    sleep 0.3
+}
+row=150
+for button in new export exit; do
+    slide_onto "$button" "$row"
+    alive || fail "a stroke that slid onto $button ended the program"
+    [ "$(pixel 300 "$row")" = "000000" ] || fail "a stroke that slid onto $button lost the stroke"
+    [ -z "$(ls "$work/extimgs")" ] || fail "a stroke that slid onto $button exported"
+    [ -s "$bin/savebuf.buf" ] || fail "a stroke that slid onto $button emptied the log"
+    row=$((row + 30))
+done
+
+# ---- minimised in the middle of a stroke, released, restored
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+before=$(records)
+xdotool mousemove --window "$win" 200 300 mousedown 1
+sleep 0.2
+xdotool mousemove --window "$win" 210 300
+sleep 0.2
+xdotool windowminimize --sync "$win"
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+xdotool windowactivate --sync "$win"
+sleep 0.5
+[ "$(records)" -gt "$before" ] || fail "the stroke before the minimise was not logged"
+painted=$(records)
+# Moves without a button paint nothing and press nothing.
+for x in 250 300 350 400; do
+    xdotool mousemove --window "$win" "$x" 350
+    sleep 0.1
+done
+# The pointer's glyph away from the points looked at.
+xdotool mousemove --window "$win" 450 100
+sleep 0.3
+for x in 250 300 350 400; do
+    [ "$(pixel "$x" 350)" = "CBCBCB" ] || fail "a move after the restore painted at $x,350"
+done
+[ "$(records)" -eq "$painted" ] || fail "moves after the restore logged $(($(records) - painted)) records"
+xdotool mousemove --window "$win" "$exit_x" "$exit_y"
+sleep 0.5
+alive || fail "a move over exit after the restore ended the program"
+
+click_on exit
+for _ in $(seq 30); do alive || break; sleep 0.1; done
+alive && fail "the exit button did not end the program"
+wait "$pid"
+code=$?
+pid=""
+[ "$code" -eq 0 ] || fail "exit status $code"
+echo "PASS: a double-click on start, strokes onto New, Export and Exit, and a release while minimised act nowhere"
