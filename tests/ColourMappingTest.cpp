@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "BmpTestWriter.hpp"
 #include "ColourMapping.hpp"
 #include "NearestColour.hpp"
 #include "PictureToRaster.hpp"
+#include "PixelsToRecords.hpp"
 #include "RasterFile.hpp"
 #include "TestSupport.hpp"
 
@@ -46,6 +48,28 @@ TEST(NearestColour, FastLookupAgreesWithBruteForceOnTheCubesEdges) {
                                                 std::uint32_t(r << 16 | b << 8 | g)})
                     ASSERT_EQ(nearestIndex(*lookup, key), nearestIndexBruteForce(key)) << std::hex << key;
             }
+}
+
+// A fresh lookup finds each cell's candidates on first use: threads that need
+// the same cells at once must all get brute force's answers.
+TEST(NearestColour, AFreshLookupSharedByThreadsAgreesWithBruteForce) {
+    const NearestLookup lookup = makeNearestLookup();
+    std::vector<std::uint32_t> keys;
+    std::mt19937 random(77);
+    for (int k = 0; k < 40000; ++k) keys.push_back(random() & 0xFFFFFF);
+    constexpr int kThreads = 6;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread in its own order, so that they meet on cells not yet made.
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const std::uint32_t key = keys[(k * std::size_t(2 * t + 1)) % keys.size()];
+                wrong[std::size_t(t)] += nearestIndex(*lookup, key) != nearestIndexBruteForce(key);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[std::size_t(t)], 0) << "thread " << t;
 }
 
 TEST(NearestColour, MappedColoursMapToThemselvesAndDisplayOnlyOnesNeverWin) {
@@ -402,6 +426,44 @@ TEST(ColourMapping, ArgumentModeWritesTheOraclesRecordsOnAnyNumberOfCores) {
             ASSERT_EQ(runBmp2pikArguments(int(argv.size()), argv.data(), stdout, stderr), 0);
             EXPECT_TRUE(readFile(out) == wanted);
         }
+    }
+}
+
+// One run of several pictures keeps one lookup for all of them: each picture
+// must still get the records it gets from a lookup of its own.
+TEST(ColourMapping, PicturesOfOneRunGetTheRecordsEachGetsAlone) {
+    TempDir dir;
+    const struct {
+        int width, height;
+        Kind kind;
+        std::uint32_t seed;
+    } pictures[] = {{16, 16, Kind::Noise, 3}, {16, 16, Kind::Photo, 4}, {300, 290, Kind::Photo, 5}, {40, 7, Kind::Noise, 6}};
+    for (const char* option : {"--nearest", "--dither"}) {
+        SCOPED_TRACE(option);
+        const ColourMode mode = std::string(option) == "--dither" ? ColourMode::Dither : ColourMode::Nearest;
+        std::vector<std::string> inputs, wanted;
+        for (std::size_t k = 0; k < std::size(pictures); ++k) {
+            const auto& p = pictures[k];
+            const std::vector<std::uint32_t> argb = testPicture(p.kind, p.width, p.height, p.seed);
+            TestPicture picture{p.width, p.height, {}};
+            for (const std::uint32_t c : argb) picture.pixels.push_back({std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+            inputs.push_back(dir / ("p" + std::to_string(k) + ".bmp"));
+            writeFile(inputs.back(), encodeBmp(picture, BmpLayout{}));
+            const PixelRows rows = [&](int y0, int count, std::uint32_t* out) {
+                for (std::size_t i = 0; i < std::size_t(count) * std::size_t(p.width); ++i)
+                    out[i] = 0xFF000000u | argb[std::size_t(y0) * std::size_t(p.width) + i];
+            };
+            RasterWriter w;
+            ASSERT_EQ(createRaster(w, dir / "alone.PIK"), 0);
+            ASSERT_EQ(writeMappedPicture(w, p.width, p.height, mode, rows), 0);
+            ASSERT_EQ(closeRaster(w), 0);
+            wanted.push_back(readFile(dir / "alone.PIK"));
+        }
+        std::vector<const char*> argv{"bmp2pik", "-q", option};
+        for (const std::string& in : inputs) argv.push_back(in.c_str());
+        ASSERT_EQ(runBmp2pikArguments(int(argv.size()), argv.data(), stdout, stderr), 0);
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            EXPECT_TRUE(readFile(dir / ("p" + std::to_string(k) + ".PIK")) == wanted[k]) << inputs[k];
     }
 }
 

@@ -1,5 +1,6 @@
 #include "NearestColour.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <sys/mman.h>
 #include <vector>
 
-#include "OrderedPipeline.hpp"
 
 namespace pixelmoor {
 
@@ -96,8 +96,16 @@ std::uint8_t nearestAmong(const Oklab& c, const Indices& indices, std::size_t fr
 // win only if its distance to the centre is at most the least one plus twice
 // the radius. The radius comes from 27 points of the cell, with a margin for
 // the curvature between them.
-void findCandidates(const std::array<double, 512>& halfSteps, int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
+// sRGB component k / 2 (0..255.5, clamped at 255) in linear light.
+const std::array<double, 512> kHalfSteps = [] {
+    std::array<double, 512> t{};
+    for (std::size_t k = 0; k < t.size(); ++k) t[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
+    return t;
+}();
+
+void findCandidates(int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
     const MappedColours& m = mappedColours();
+    const std::array<double, 512>& halfSteps = kHalfSteps;
     // Offsets in half steps: 0, 3.5 and 7 values into the cell.
     auto at = [&](int r, int g, int b) {
         return oklabOfLinear(halfSteps[std::size_t(cr * 16 + r)], halfSteps[std::size_t(cg * 16 + g)],
@@ -133,6 +141,8 @@ std::uint8_t nearestIndexBruteForce(std::uint32_t key) {
 
 void NearestTableRelease::operator()(NearestTable* t) const {
     if (t->answers) ::munmap(t->answers, kColours);
+    if (t->cells)
+        for (std::size_t c = 0; c < kCells; ++c) delete[] t->cells[c].load(std::memory_order_relaxed);
     delete t;
 }
 
@@ -142,41 +152,30 @@ NearestLookup makeNearestLookup() {
     void* answers = ::mmap(nullptr, kColours, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (answers == MAP_FAILED) throw std::bad_alloc();
     t->answers = static_cast<std::uint8_t*>(answers);
-    t->cellStart.reserve(kCells + 1);
-    std::array<double, 512> halfSteps;
-    for (std::size_t k = 0; k < halfSteps.size(); ++k) halfSteps[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
-    // One plane of cells (one red level) per block, made on several threads.
-    struct Plane {
-        std::vector<std::uint32_t> sizes;
-        std::vector<std::uint8_t> candidates;
-    };
-    std::vector<Plane> slots(kCellsPerSide);
-    runOrdered(
-        kCellsPerSide, pipelineWorkers(8), slots.size(),
-        [&](std::size_t cr, std::size_t slot) {
-            Plane& plane = slots[slot];
-            plane.sizes.clear();
-            plane.candidates.clear();
-            for (int cg = 0; cg < kCellsPerSide; ++cg)
-                for (int cb = 0; cb < kCellsPerSide; ++cb) {
-                    const std::size_t before = plane.candidates.size();
-                    findCandidates(halfSteps, int(cr), cg, cb, plane.candidates);
-                    plane.sizes.push_back(std::uint32_t(plane.candidates.size() - before));
-                }
-        },
-        [&](std::size_t, std::size_t slot) {
-            const Plane& plane = slots[slot];
-            std::size_t at = t->candidates.size();
-            for (std::uint32_t n : plane.sizes) {
-                t->cellStart.push_back(std::uint32_t(at));
-                at += n;
-            }
-            t->candidates.insert(t->candidates.end(), plane.candidates.begin(), plane.candidates.end());
-            return true;
-        });
-    t->cellStart.push_back(std::uint32_t(t->candidates.size()));
+    t->cells.reset(new std::atomic<const std::uint8_t*>[kCells]);
+    for (std::size_t c = 0; c < kCells; ++c) t->cells[c].store(nullptr, std::memory_order_relaxed);
     return t;
 }
+
+namespace {
+
+// The cell's candidates, found by the first thread to need them; a thread
+// that loses the race to publish its copy takes the winner's.
+const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
+    std::atomic<const std::uint8_t*>& slot = t.cells[cell];
+    const std::uint8_t* found = slot.load(std::memory_order_acquire);
+    if (found) return found;
+    std::vector<std::uint8_t> list;
+    findCandidates(int(cell >> 10), int(cell >> 5 & 31), int(cell & 31), list);
+    std::uint8_t* made = new std::uint8_t[list.size() + 1];
+    made[0] = std::uint8_t(list.size());  // at most the 245 mapped colours
+    std::copy(list.begin(), list.end(), made + 1);
+    if (slot.compare_exchange_strong(found, made, std::memory_order_acq_rel, std::memory_order_acquire)) return made;
+    delete[] made;
+    return found;
+}
+
+}  // namespace
 
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
     std::uint8_t i;
@@ -184,8 +183,8 @@ std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
     if (exact >= 0) {
         i = std::uint8_t(exact);
     } else {
-        const std::size_t cell = cellOf(key);
-        i = nearestAmong(oklabOfKey(key), t.candidates, t.cellStart[cell], t.cellStart[cell + 1]);
+        const std::uint8_t* candidates = cellCandidates(t, cellOf(key));
+        i = nearestAmong(oklabOfKey(key), candidates + 1, 0, candidates[0]);
     }
     keepAnswer(t.answers[answerSlot(key)], i);
     return i;
