@@ -91,17 +91,18 @@ std::uint8_t nearestAmong(const Oklab& c, const Indices& indices, std::size_t fr
     return best;
 }
 
-// The mapped colours that can be nearest to a colour of the cell: the cell's
-// image in OKLab lies within `radius` of its centre's image, so a colour p can
-// win only if its distance to the centre is at most the least one plus twice
-// the radius. The radius comes from 27 points of the cell, with a margin for
-// the curvature between them.
 // sRGB component k / 2 (0..255.5, clamped at 255) in linear light.
 const std::array<double, 512> kHalfSteps = [] {
     std::array<double, 512> t{};
     for (std::size_t k = 0; k < t.size(); ++k) t[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
     return t;
 }();
+
+// The mapped colours that can be nearest to a colour of the cell: the cell's
+// image in OKLab lies within `radius` of its centre's image, so a colour p can
+// win only if its distance to the centre is at most the least one plus twice
+// the radius. The radius comes from 27 points of the cell, with a margin for
+// the curvature between them.
 
 void findCandidates(int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
     const MappedColours& m = mappedColours();
@@ -175,6 +176,54 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
     return found;
 }
 
+// Cube root of x in 0 < x <= 1 to within a few float steps: a guess from the
+// exponent's bits, then two of Halley's steps (each triples the digits).
+float cubeRootQuick(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = bits / 3 + 709921077u;
+    float y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int k = 0; k < 2; ++k) {
+        const float y3 = y * y * y;
+        y = y * (y3 + 2 * x) / (2 * y3 + x);
+    }
+    return y;
+}
+
+// A winner within this distance (in OKLab) of the runner-up is decided by the
+// exact computation: far more than the quick one's error (about 1e-5 at most).
+constexpr float kQuickMargin = 2e-4f;
+
+// The nearest candidate by a quick OKLab of the colour, when it wins clearly
+// enough that the exact OKLab gives the same; else 0.
+std::uint8_t nearestQuickly(std::uint32_t key, const std::uint8_t* candidates) {
+    const float r = kLinear[key >> 16 & 0xFF], g = kLinear[key >> 8 & 0xFF], b = kLinear[key & 0xFF];
+    const float lms[3] = {0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
+                          0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
+                          0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b};
+    if (!(lms[0] > 1e-6f && lms[1] > 1e-6f && lms[2] > 1e-6f)) return 0;  // near black the root is steep
+    const float l = cubeRootQuick(lms[0]), m = cubeRootQuick(lms[1]), s = cubeRootQuick(lms[2]);
+    const Oklab c{0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+                  1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+                  0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+    const MappedColours& mapped = mappedColours();
+    std::uint8_t best = 0;
+    float first = INFINITY, second = INFINITY;
+    for (int k = 1; k <= candidates[0]; ++k) {
+        const float d = oklabDistanceSquared(c, mapped.lab[candidates[k]]);
+        if (d < first) {
+            second = first;
+            first = d;
+            best = candidates[k];
+        } else if (d < second) {
+            second = d;
+        }
+    }
+    const float reach = std::sqrt(first) + kQuickMargin;
+    return second > reach * reach ? best : 0;
+}
+
 }  // namespace
 
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
@@ -184,7 +233,8 @@ std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
         i = std::uint8_t(exact);
     } else {
         const std::uint8_t* candidates = cellCandidates(t, cellOf(key));
-        i = nearestAmong(oklabOfKey(key), candidates + 1, 0, candidates[0]);
+        i = nearestQuickly(key, candidates);
+        if (!i) i = nearestAmong(oklabOfKey(key), candidates + 1, 0, candidates[0]);
     }
     keepAnswer(t.answers[answerSlot(key)], i);
     return i;
