@@ -98,8 +98,10 @@ Lab labOf(const float* rgb) {
 double ciede2000(const Lab& p, const Lab& q) {
     constexpr double kPi = 3.14159265358979323846;
     const double deg = kPi / 180;
+    auto seventh = [](double v) { return v * v * v * v * v * v * v; };
+    const double p25 = seventh(25.0);
     const double c1 = std::hypot(p.a, p.b), c2 = std::hypot(q.a, q.b), cm = (c1 + c2) / 2;
-    const double g = 0.5 * (1 - std::sqrt(std::pow(cm, 7) / (std::pow(cm, 7) + std::pow(25.0, 7))));
+    const double g = 0.5 * (1 - std::sqrt(seventh(cm) / (seventh(cm) + p25)));
     const double a1 = p.a * (1 + g), a2 = q.a * (1 + g);
     const double c1p = std::hypot(a1, p.b), c2p = std::hypot(a2, q.b);
     auto hue = [&](double b, double a) {
@@ -124,8 +126,8 @@ double ciede2000(const Lab& p, const Lab& q) {
     }
     const double t = 1 - 0.17 * std::cos((hm - 30) * deg) + 0.24 * std::cos(2 * hm * deg) +
                      0.32 * std::cos((3 * hm + 6) * deg) - 0.20 * std::cos((4 * hm - 63) * deg);
-    const double dTheta = 30 * std::exp(-std::pow((hm - 275) / 25, 2));
-    const double rc = 2 * std::sqrt(std::pow(cpm, 7) / (std::pow(cpm, 7) + std::pow(25.0, 7)));
+    const double dTheta = 30 * std::exp(-((hm - 275) / 25) * ((hm - 275) / 25));
+    const double rc = 2 * std::sqrt(seventh(cpm) / (seventh(cpm) + p25));
     const double sl = 1 + 0.015 * (lm - 50) * (lm - 50) / std::sqrt(20 + (lm - 50) * (lm - 50));
     const double sc = 1 + 0.045 * cpm, sh = 1 + 0.015 * cpm * t;
     const double rt = -std::sin(2 * dTheta * deg) * rc;
