@@ -326,6 +326,8 @@ TEST(ColourMapping, RowsOfSeveralBandsTogetherGiveEachBandsIndices) {
         {{0, 256, 512}, {ColourMode::Dither, ColourMode::Dither, ColourMode::Dither}},
         {{0, 256, 512, 768}, {ColourMode::Dither, ColourMode::Dither, ColourMode::Dither, ColourMode::Dither}},
         {{0, 2, 4, 6, 8}, {ColourMode::Dither, ColourMode::Dither, ColourMode::Dither, ColourMode::Dither, ColourMode::Dither}},
+        {{0, 256, 512, 768, 1024, 1280, 1536, 1792}, std::vector<ColourMode>(8, ColourMode::Dither)},
+        {{0, 2, 4, 6, 8, 10, 12, 14, 16}, std::vector<ColourMode>(9, ColourMode::Dither)},
         {{0, 1, 2}, {ColourMode::Dither, ColourMode::Dither, ColourMode::Dither}},
         {{0, 256, 512}, {ColourMode::Dither, ColourMode::Nearest, ColourMode::Dither}},
         {{0, 256}, {ColourMode::Exact, ColourMode::Dither}},
