@@ -86,6 +86,21 @@ TEST(NearestColour, MappedColoursMapToThemselvesAndDisplayOnlyOnesNeverWin) {
     for (int d = -2; d <= 2; ++d) EXPECT_FALSE(displayOnly(nearestIndex(*lookup, keyOf({44, std::uint8_t(48 + d), 65}))));
 }
 
+// The table the dither reads is built from where each byte starts: every step
+// must give what the formula gives.
+TEST(ColourMapping, LinearToByteTableIsTheFormulaAtEveryStep) {
+    const std::uint8_t* table = linearToByteTable();
+    int wrong = 0, firstWrong = -1;
+    for (int i = 0; i <= kLinearSteps; ++i)
+        if (table[i] != linearStepToByte(i)) {
+            if (firstWrong < 0) firstWrong = i;
+            ++wrong;
+        }
+    EXPECT_EQ(wrong, 0) << "first at step " << firstWrong;
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[kLinearSteps], 255);
+}
+
 // Pairs the same RGB distance apart that look unequally different: the first
 // pair must be nearer in OKLab than the second.
 TEST(NearestColour, OklabDistanceFollowsPerceivedDifference) {

@@ -98,19 +98,50 @@ const std::array<double, 512> kHalfSteps = [] {
     return t;
 }();
 
+// Cube root of x in 0 < x <= 1 to within a few float steps: a guess from the
+// exponent's bits, then two of Halley's steps (each triples the digits).
+float cubeRootQuick(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = bits / 3 + 709921077u;
+    float y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int k = 0; k < 2; ++k) {
+        const float y3 = y * y * y;
+        y = y * (y3 + 2 * x) / (2 * y3 + x);
+    }
+    return y;
+}
+
+// OKLab of linear R, G, B from the quick cube root, within about 1e-5 of
+// oklabOfLinear's; false where a component is so dark that the root is steep.
+bool quickOklabOfLinear(float r, float g, float b, Oklab& out) {
+    const float lms[3] = {0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
+                          0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
+                          0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b};
+    if (!(lms[0] > 1e-6f && lms[1] > 1e-6f && lms[2] > 1e-6f)) return false;
+    const float l = cubeRootQuick(lms[0]), m = cubeRootQuick(lms[1]), s = cubeRootQuick(lms[2]);
+    out = {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+           1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+           0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+    return true;
+}
+
 // The mapped colours that can be nearest to a colour of the cell: the cell's
 // image in OKLab lies within `radius` of its centre's image, so a colour p can
 // win only if its distance to the centre is at most the least one plus twice
 // the radius. The radius comes from 27 points of the cell, with a margin for
-// the curvature between them.
-
+// the curvature between them; the points' OKLab is the quick one, whose error
+// the margins cover many times over.
 void findCandidates(int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
     const MappedColours& m = mappedColours();
     const std::array<double, 512>& halfSteps = kHalfSteps;
     // Offsets in half steps: 0, 3.5 and 7 values into the cell.
     auto at = [&](int r, int g, int b) {
-        return oklabOfLinear(halfSteps[std::size_t(cr * 16 + r)], halfSteps[std::size_t(cg * 16 + g)],
-                             halfSteps[std::size_t(cb * 16 + b)]);
+        const double lr = halfSteps[std::size_t(cr * 16 + r)], lg = halfSteps[std::size_t(cg * 16 + g)],
+                     lb = halfSteps[std::size_t(cb * 16 + b)];
+        Oklab c;
+        return quickOklabOfLinear(float(lr), float(lg), float(lb), c) ? c : oklabOfLinear(lr, lg, lb);
     };
     const Oklab centre = at(7, 7, 7);
     double radius = 0;
@@ -121,7 +152,7 @@ void findCandidates(int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
     std::array<float, 256> d{};
     float least = INFINITY;
     for (std::uint8_t i : m.indices) least = std::min(least, d[i] = oklabDistanceSquared(centre, m.lab[i]));
-    const double limit = std::sqrt(double(least)) + 2 * radius;
+    const double limit = std::sqrt(double(least)) + 2 * radius + 1e-4;
     for (std::uint8_t i : m.indices)
         if (double(d[i]) <= limit * limit) out.push_back(i);
 }
@@ -176,21 +207,6 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
     return found;
 }
 
-// Cube root of x in 0 < x <= 1 to within a few float steps: a guess from the
-// exponent's bits, then two of Halley's steps (each triples the digits).
-float cubeRootQuick(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = bits / 3 + 709921077u;
-    float y;
-    std::memcpy(&y, &bits, sizeof y);
-    for (int k = 0; k < 2; ++k) {
-        const float y3 = y * y * y;
-        y = y * (y3 + 2 * x) / (2 * y3 + x);
-    }
-    return y;
-}
-
 // A winner within this distance (in OKLab) of the runner-up is decided by the
 // exact computation: far more than the quick one's error (about 1e-5 at most).
 constexpr float kQuickMargin = 2e-4f;
@@ -198,15 +214,8 @@ constexpr float kQuickMargin = 2e-4f;
 // The nearest candidate by a quick OKLab of the colour, when it wins clearly
 // enough that the exact OKLab gives the same; else 0.
 std::uint8_t nearestQuickly(std::uint32_t key, const std::uint8_t* candidates) {
-    const float r = kLinear[key >> 16 & 0xFF], g = kLinear[key >> 8 & 0xFF], b = kLinear[key & 0xFF];
-    const float lms[3] = {0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
-                          0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
-                          0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b};
-    if (!(lms[0] > 1e-6f && lms[1] > 1e-6f && lms[2] > 1e-6f)) return 0;  // near black the root is steep
-    const float l = cubeRootQuick(lms[0]), m = cubeRootQuick(lms[1]), s = cubeRootQuick(lms[2]);
-    const Oklab c{0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
-                  1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
-                  0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+    Oklab c;
+    if (!quickOklabOfLinear(kLinear[key >> 16 & 0xFF], kLinear[key >> 8 & 0xFF], kLinear[key & 0xFF], c)) return 0;
     const MappedColours& mapped = mappedColours();
     std::uint8_t best = 0;
     float first = INFINITY, second = INFINITY;
