@@ -184,11 +184,7 @@ std::size_t ditherRowsOf(NearestTable& nearest, int width, DitherChain* chains, 
         case 1: return ditherRows<Step, 1>(nearest, width, chains);
         case 2: return ditherRows<Step, 2>(nearest, width, chains);
         case 3: return ditherRows<Step, 3>(nearest, width, chains);
-        case 4: return ditherRows<Step, 4>(nearest, width, chains);
-        case 5: return ditherRows<Step, 5>(nearest, width, chains);
-        case 6: return ditherRows<Step, 6>(nearest, width, chains);
-        case 7: return ditherRows<Step, 7>(nearest, width, chains);
-        default: return ditherRows<Step, 8>(nearest, width, chains);
+        default: return ditherRows<Step, 4>(nearest, width, chains);
     }
 }
 

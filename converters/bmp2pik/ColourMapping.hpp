@@ -45,7 +45,7 @@ std::size_t mapRow(RowMapper& m, const std::uint32_t* argb, std::uint8_t* out);
 // the same indices and count as mapRow on each in turn. Dithering rows with the
 // same width, lookup and direction side by side (up to kMaxRowsTogether) keeps
 // a core busy while each pixel waits on the one before it.
-inline constexpr int kMaxRowsTogether = 8;
+inline constexpr int kMaxRowsTogether = 4;
 struct RowToMap {
     RowMapper* mapper;
     const std::uint32_t* argb;
