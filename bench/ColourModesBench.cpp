@@ -115,7 +115,7 @@ void BM_DitherRows(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DitherRows)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DitherRows)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoExact)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoDither)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,9 +1,11 @@
-// make_photo FILE.bmp WIDTH HEIGHT
+// make_photo FILE.bmp WIDTH HEIGHT [NOISE]
 // Writes a photo-like 24-bit BMP made up from formulas: a sky darkening
 // upwards, a sun with its glow, two ranges of hills in haze, a lake that
 // mirrors the sky, grass with texture and a little sensor noise. Nearly no
 // pixel is a palette colour, as in a real photo; the same arguments always
-// give the same file.
+// give the same file. NOISE (levels, default 0) adds a camera sensor's noise,
+// independent in each channel, which gives a real photo's hundreds of
+// thousands of distinct colours.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -56,10 +58,12 @@ Colour sky(double u, double v) {  // v: 0 top .. 1 horizon
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long w = argc == 4 ? std::strtol(argv[2], nullptr, 10) : 0;
-    const long h = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
-    if (w <= 0 || h <= 0 || w > 32768 || h > 32768) {
-        std::fputs("usage: make_photo FILE.bmp WIDTH HEIGHT (1..32768)\n", stderr);
+    const bool argsOk = argc == 4 || argc == 5;
+    const long w = argsOk ? std::strtol(argv[2], nullptr, 10) : 0;
+    const long h = argsOk ? std::strtol(argv[3], nullptr, 10) : 0;
+    const double sensor = argc == 5 ? std::strtod(argv[4], nullptr) / 255 : 0;
+    if (w <= 0 || h <= 0 || w > 32768 || h > 32768 || !(sensor >= 0 && sensor <= 1)) {
+        std::fputs("usage: make_photo FILE.bmp WIDTH HEIGHT [NOISE] (1..32768; levels 0..255)\n", stderr);
         return 2;
     }
     const double horizon = 0.55, shore = 0.74;
@@ -97,9 +101,16 @@ int main(int argc, char** argv) {
             }
             const double grain = (lattice(int(x), int(y), 99) - 0.5) * 0.03;
             unsigned char* p = row + std::size_t(x) * 3;
-            p[0] = std::uint8_t(std::clamp(c.b + grain, 0.0, 1.0) * 255 + 0.5);
-            p[1] = std::uint8_t(std::clamp(c.g + grain, 0.0, 1.0) * 255 + 0.5);
-            p[2] = std::uint8_t(std::clamp(c.r + grain, 0.0, 1.0) * 255 + 0.5);
+            // Sensor noise: about normal (a sum of three uniform values), stronger in blue.
+            auto shot = [&](std::uint32_t seed) {
+                if (sensor == 0) return 0.0;
+                double sum = 0;
+                for (std::uint32_t k = 0; k < 3; ++k) sum += lattice(int(x), int(y), seed + k) - 0.5;
+                return sum * 2 * sensor;
+            };
+            p[0] = std::uint8_t(std::clamp(c.b + grain + 1.4 * shot(201), 0.0, 1.0) * 255 + 0.5);
+            p[1] = std::uint8_t(std::clamp(c.g + grain + shot(211), 0.0, 1.0) * 255 + 0.5);
+            p[2] = std::uint8_t(std::clamp(c.r + grain + 1.2 * shot(221), 0.0, 1.0) * 255 + 0.5);
         }
     });
     return ok ? 0 : 1;

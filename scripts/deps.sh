@@ -11,7 +11,7 @@ PIXELMOOR_WEB_TEST_PACKAGES=(chromium)
 # Some builds of Node.js bring their own npm (and conflict with Debian's).
 command -v npm >/dev/null 2>&1 || PIXELMOOR_WEB_TEST_PACKAGES+=(npm)
 # scripts/bench: Google Benchmark, the tools it compares with, and GNU time for peak memory.
-PIXELMOOR_BENCH_PACKAGES=(libbenchmark-dev netpbm imagemagick time xvfb xauth xdotool)
+PIXELMOOR_BENCH_PACKAGES=(libbenchmark-dev netpbm imagemagick libvips-tools python3-pil time xvfb xauth xdotool)
 
 install_missing() {
     local missing=() p

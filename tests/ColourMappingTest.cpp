@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "BmpTestWriter.hpp"
 #include "ColourMapping.hpp"
 #include "NearestColour.hpp"
 #include "PictureToRaster.hpp"
+#include "PixelsToRecords.hpp"
 #include "RasterFile.hpp"
 #include "TestSupport.hpp"
 
@@ -48,6 +50,28 @@ TEST(NearestColour, FastLookupAgreesWithBruteForceOnTheCubesEdges) {
             }
 }
 
+// A fresh lookup finds each cell's candidates on first use: threads that need
+// the same cells at once must all get brute force's answers.
+TEST(NearestColour, AFreshLookupSharedByThreadsAgreesWithBruteForce) {
+    const NearestLookup lookup = makeNearestLookup();
+    std::vector<std::uint32_t> keys;
+    std::mt19937 random(77);
+    for (int k = 0; k < 40000; ++k) keys.push_back(random() & 0xFFFFFF);
+    constexpr int kThreads = 6;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread in its own order, so that they meet on cells not yet made.
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const std::uint32_t key = keys[(k * std::size_t(2 * t + 1)) % keys.size()];
+                wrong[std::size_t(t)] += nearestIndex(*lookup, key) != nearestIndexBruteForce(key);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[std::size_t(t)], 0) << "thread " << t;
+}
+
 TEST(NearestColour, MappedColoursMapToThemselvesAndDisplayOnlyOnesNeverWin) {
     const NearestLookup lookup = makeNearestLookup();
     for (int i = 0; i < 256; ++i) {
@@ -60,6 +84,21 @@ TEST(NearestColour, MappedColoursMapToThemselvesAndDisplayOnlyOnesNeverWin) {
     }
     // (44, 48, 65), the colour of display-only 247, and its neighbours.
     for (int d = -2; d <= 2; ++d) EXPECT_FALSE(displayOnly(nearestIndex(*lookup, keyOf({44, std::uint8_t(48 + d), 65}))));
+}
+
+// The table the dither reads is built from where each byte starts: every step
+// must give what the formula gives.
+TEST(ColourMapping, LinearToByteTableIsTheFormulaAtEveryStep) {
+    const std::uint8_t* table = linearToByteTable();
+    int wrong = 0, firstWrong = -1;
+    for (int i = 0; i <= kLinearSteps; ++i)
+        if (table[i] != linearStepToByte(i)) {
+            if (firstWrong < 0) firstWrong = i;
+            ++wrong;
+        }
+    EXPECT_EQ(wrong, 0) << "first at step " << firstWrong;
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[kLinearSteps], 255);
 }
 
 // Pairs the same RGB distance apart that look unequally different: the first
@@ -302,6 +341,8 @@ TEST(ColourMapping, RowsOfSeveralBandsTogetherGiveEachBandsIndices) {
         {{0, 256, 512}, {ColourMode::Dither, ColourMode::Dither, ColourMode::Dither}},
         {{0, 256, 512, 768}, {ColourMode::Dither, ColourMode::Dither, ColourMode::Dither, ColourMode::Dither}},
         {{0, 2, 4, 6, 8}, {ColourMode::Dither, ColourMode::Dither, ColourMode::Dither, ColourMode::Dither, ColourMode::Dither}},
+        {{0, 256, 512, 768, 1024, 1280, 1536, 1792}, std::vector<ColourMode>(8, ColourMode::Dither)},
+        {{0, 2, 4, 6, 8, 10, 12, 14, 16}, std::vector<ColourMode>(9, ColourMode::Dither)},
         {{0, 1, 2}, {ColourMode::Dither, ColourMode::Dither, ColourMode::Dither}},
         {{0, 256, 512}, {ColourMode::Dither, ColourMode::Nearest, ColourMode::Dither}},
         {{0, 256}, {ColourMode::Exact, ColourMode::Dither}},
@@ -402,6 +443,44 @@ TEST(ColourMapping, ArgumentModeWritesTheOraclesRecordsOnAnyNumberOfCores) {
             ASSERT_EQ(runBmp2pikArguments(int(argv.size()), argv.data(), stdout, stderr), 0);
             EXPECT_TRUE(readFile(out) == wanted);
         }
+    }
+}
+
+// One run of several pictures keeps one lookup for all of them: each picture
+// must still get the records it gets from a lookup of its own.
+TEST(ColourMapping, PicturesOfOneRunGetTheRecordsEachGetsAlone) {
+    TempDir dir;
+    const struct {
+        int width, height;
+        Kind kind;
+        std::uint32_t seed;
+    } pictures[] = {{16, 16, Kind::Noise, 3}, {16, 16, Kind::Photo, 4}, {300, 290, Kind::Photo, 5}, {40, 7, Kind::Noise, 6}};
+    for (const char* option : {"--nearest", "--dither"}) {
+        SCOPED_TRACE(option);
+        const ColourMode mode = std::string(option) == "--dither" ? ColourMode::Dither : ColourMode::Nearest;
+        std::vector<std::string> inputs, wanted;
+        for (std::size_t k = 0; k < std::size(pictures); ++k) {
+            const auto& p = pictures[k];
+            const std::vector<std::uint32_t> argb = testPicture(p.kind, p.width, p.height, p.seed);
+            TestPicture picture{p.width, p.height, {}};
+            for (const std::uint32_t c : argb) picture.pixels.push_back({std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+            inputs.push_back(dir / ("p" + std::to_string(k) + ".bmp"));
+            writeFile(inputs.back(), encodeBmp(picture, BmpLayout{}));
+            const PixelRows rows = [&](int y0, int count, std::uint32_t* out) {
+                for (std::size_t i = 0; i < std::size_t(count) * std::size_t(p.width); ++i)
+                    out[i] = 0xFF000000u | argb[std::size_t(y0) * std::size_t(p.width) + i];
+            };
+            RasterWriter w;
+            ASSERT_EQ(createRaster(w, dir / "alone.PIK"), 0);
+            ASSERT_EQ(writeMappedPicture(w, p.width, p.height, mode, rows), 0);
+            ASSERT_EQ(closeRaster(w), 0);
+            wanted.push_back(readFile(dir / "alone.PIK"));
+        }
+        std::vector<const char*> argv{"bmp2pik", "-q", option};
+        for (const std::string& in : inputs) argv.push_back(in.c_str());
+        ASSERT_EQ(runBmp2pikArguments(int(argv.size()), argv.data(), stdout, stderr), 0);
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            EXPECT_TRUE(readFile(dir / ("p" + std::to_string(k) + ".PIK")) == wanted[k]) << inputs[k];
     }
 }
 

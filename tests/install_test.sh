@@ -214,7 +214,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # Every library that a program links directly comes from a package in Depends.
 for program in "$prefix/lib/pixelmoor/pixelmoor" "$prefix/bin/bmp2pik" "$prefix/bin/pik2bmp"; do
     for lib in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
-        path=$(ldd "$program" | awk -v l="$lib" '$1 == l { print $3 }')
+        # The dynamic loader itself is listed by its path alone.
+        path=$(ldd "$program" | awk -v l="$lib" '$1 == l { print $3 } $1 ~ ("/" l "$") { print $1 }')
         [ -n "$path" ] || fail "$lib of $program not found"
         owner=$({ dpkg -S "$path" || dpkg -S "${path#/usr}" || dpkg -S "/usr$path"; } 2>/dev/null | head -1)
         package=${owner%%:*}

@@ -9,25 +9,39 @@
 
 namespace pixelmoor {
 
-namespace {
+std::uint8_t linearStepToByte(int step) {
+    const double v = double(step) / kLinearSteps;
+    const double s = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return std::uint8_t(std::lround(std::clamp(s, 0.0, 1.0) * 255));
+}
 
-// Linear light 0..1 to the nearest sRGB byte, in steps fine enough near black.
-constexpr int kLinearSteps = 1 << 14;
-// How far beyond the cube the wanted colour may go.
-constexpr float kErrorRoom = 0.5f;
-
-const std::array<std::uint8_t, kLinearSteps + 1>& byteOfLinear() {
+// The formula rises with the step, so the table is made from where each byte
+// starts: found from the inverse and checked with the formula itself, a few
+// hundred evaluations instead of one per step (it is made on every dithering
+// run, where a small picture's whole conversion takes a few milliseconds).
+const std::uint8_t* linearToByteTable() {
     static const std::array<std::uint8_t, kLinearSteps + 1> table = [] {
         std::array<std::uint8_t, kLinearSteps + 1> t{};
-        for (int i = 0; i <= kLinearSteps; ++i) {
-            const double v = double(i) / kLinearSteps;
-            const double s = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-            t[std::size_t(i)] = std::uint8_t(std::lround(std::clamp(s, 0.0, 1.0) * 255));
+        int from = 0;
+        for (int b = 1; b <= 255; ++b) {
+            const double s = (b - 0.5) / 255;
+            const double v = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            int start = std::clamp(int(std::ceil(v * kLinearSteps)), from, kLinearSteps + 1);
+            while (start > from && linearStepToByte(start - 1) >= b) --start;
+            while (start <= kLinearSteps && linearStepToByte(start) < b) ++start;
+            std::fill(t.begin() + from, t.begin() + start, std::uint8_t(b - 1));
+            from = start;
         }
+        std::fill(t.begin() + from, t.end(), std::uint8_t(255));
         return t;
     }();
-    return table;
+    return table.data();
 }
+
+namespace {
+
+// How far beyond the cube the wanted colour may go.
+constexpr float kErrorRoom = 0.5f;
 
 std::uint8_t exactIndex(std::uint32_t argb) {
     const std::int16_t i = indexOfColorKey(argb & 0xFFFFFF);
@@ -148,7 +162,7 @@ inline std::size_t ditherPixel(NearestTable& nearest, const float* linear, const
 // before it, and the other rows' pixels fill that wait.
 template <int Step, int N>
 std::size_t ditherRows(NearestTable& nearest, int width, DitherChain* chains) {
-    const std::uint8_t* toByte = byteOfLinear().data();
+    const std::uint8_t* toByte = linearToByteTable();
     const LanePalette& lin = lanePalette();
     const float* linear = linearTable();
     std::size_t n = 0;

@@ -14,6 +14,12 @@ namespace pixelmoor {
 
 enum class ColourMode { Exact, Nearest, Dither };
 
+// Linear light 0..1 to the nearest sRGB byte, in steps fine enough near black:
+// linearToByteTable()[i] = linearStepToByte(i) for i = 0 .. kLinearSteps.
+inline constexpr int kLinearSteps = 1 << 14;
+std::uint8_t linearStepToByte(int step);
+const std::uint8_t* linearToByteTable();
+
 // Error diffusion starts afresh at every band of this many rows, so that bands
 // can be dithered at once on several cores, with the same result on any machine.
 inline constexpr int kDitherBandRows = 256;

@@ -1,5 +1,6 @@
 #include "NearestColour.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <sys/mman.h>
 #include <vector>
 
-#include "OrderedPipeline.hpp"
 
 namespace pixelmoor {
 
@@ -91,17 +91,57 @@ std::uint8_t nearestAmong(const Oklab& c, const Indices& indices, std::size_t fr
     return best;
 }
 
+// sRGB component k / 2 (0..255.5, clamped at 255) in linear light.
+const std::array<double, 512> kHalfSteps = [] {
+    std::array<double, 512> t{};
+    for (std::size_t k = 0; k < t.size(); ++k) t[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
+    return t;
+}();
+
+// Cube root of x in 0 < x <= 1 to within a few float steps: a guess from the
+// exponent's bits, then two of Halley's steps (each triples the digits).
+float cubeRootQuick(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = bits / 3 + 709921077u;
+    float y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int k = 0; k < 2; ++k) {
+        const float y3 = y * y * y;
+        y = y * (y3 + 2 * x) / (2 * y3 + x);
+    }
+    return y;
+}
+
+// OKLab of linear R, G, B from the quick cube root, within about 1e-5 of
+// oklabOfLinear's; false where a component is so dark that the root is steep.
+bool quickOklabOfLinear(float r, float g, float b, Oklab& out) {
+    const float lms[3] = {0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
+                          0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
+                          0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b};
+    if (!(lms[0] > 1e-6f && lms[1] > 1e-6f && lms[2] > 1e-6f)) return false;
+    const float l = cubeRootQuick(lms[0]), m = cubeRootQuick(lms[1]), s = cubeRootQuick(lms[2]);
+    out = {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+           1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+           0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+    return true;
+}
+
 // The mapped colours that can be nearest to a colour of the cell: the cell's
 // image in OKLab lies within `radius` of its centre's image, so a colour p can
 // win only if its distance to the centre is at most the least one plus twice
 // the radius. The radius comes from 27 points of the cell, with a margin for
-// the curvature between them.
-void findCandidates(const std::array<double, 512>& halfSteps, int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
+// the curvature between them; the points' OKLab is the quick one, whose error
+// the margins cover many times over.
+void findCandidates(int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
     const MappedColours& m = mappedColours();
+    const std::array<double, 512>& halfSteps = kHalfSteps;
     // Offsets in half steps: 0, 3.5 and 7 values into the cell.
     auto at = [&](int r, int g, int b) {
-        return oklabOfLinear(halfSteps[std::size_t(cr * 16 + r)], halfSteps[std::size_t(cg * 16 + g)],
-                             halfSteps[std::size_t(cb * 16 + b)]);
+        const double lr = halfSteps[std::size_t(cr * 16 + r)], lg = halfSteps[std::size_t(cg * 16 + g)],
+                     lb = halfSteps[std::size_t(cb * 16 + b)];
+        Oklab c;
+        return quickOklabOfLinear(float(lr), float(lg), float(lb), c) ? c : oklabOfLinear(lr, lg, lb);
     };
     const Oklab centre = at(7, 7, 7);
     double radius = 0;
@@ -112,7 +152,7 @@ void findCandidates(const std::array<double, 512>& halfSteps, int cr, int cg, in
     std::array<float, 256> d{};
     float least = INFINITY;
     for (std::uint8_t i : m.indices) least = std::min(least, d[i] = oklabDistanceSquared(centre, m.lab[i]));
-    const double limit = std::sqrt(double(least)) + 2 * radius;
+    const double limit = std::sqrt(double(least)) + 2 * radius + 1e-4;
     for (std::uint8_t i : m.indices)
         if (double(d[i]) <= limit * limit) out.push_back(i);
 }
@@ -133,6 +173,8 @@ std::uint8_t nearestIndexBruteForce(std::uint32_t key) {
 
 void NearestTableRelease::operator()(NearestTable* t) const {
     if (t->answers) ::munmap(t->answers, kColours);
+    if (t->cells)
+        for (std::size_t c = 0; c < kCells; ++c) delete[] t->cells[c].load(std::memory_order_relaxed);
     delete t;
 }
 
@@ -142,41 +184,56 @@ NearestLookup makeNearestLookup() {
     void* answers = ::mmap(nullptr, kColours, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (answers == MAP_FAILED) throw std::bad_alloc();
     t->answers = static_cast<std::uint8_t*>(answers);
-    t->cellStart.reserve(kCells + 1);
-    std::array<double, 512> halfSteps;
-    for (std::size_t k = 0; k < halfSteps.size(); ++k) halfSteps[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
-    // One plane of cells (one red level) per block, made on several threads.
-    struct Plane {
-        std::vector<std::uint32_t> sizes;
-        std::vector<std::uint8_t> candidates;
-    };
-    std::vector<Plane> slots(kCellsPerSide);
-    runOrdered(
-        kCellsPerSide, pipelineWorkers(8), slots.size(),
-        [&](std::size_t cr, std::size_t slot) {
-            Plane& plane = slots[slot];
-            plane.sizes.clear();
-            plane.candidates.clear();
-            for (int cg = 0; cg < kCellsPerSide; ++cg)
-                for (int cb = 0; cb < kCellsPerSide; ++cb) {
-                    const std::size_t before = plane.candidates.size();
-                    findCandidates(halfSteps, int(cr), cg, cb, plane.candidates);
-                    plane.sizes.push_back(std::uint32_t(plane.candidates.size() - before));
-                }
-        },
-        [&](std::size_t, std::size_t slot) {
-            const Plane& plane = slots[slot];
-            std::size_t at = t->candidates.size();
-            for (std::uint32_t n : plane.sizes) {
-                t->cellStart.push_back(std::uint32_t(at));
-                at += n;
-            }
-            t->candidates.insert(t->candidates.end(), plane.candidates.begin(), plane.candidates.end());
-            return true;
-        });
-    t->cellStart.push_back(std::uint32_t(t->candidates.size()));
+    t->cells.reset(new std::atomic<const std::uint8_t*>[kCells]);
+    for (std::size_t c = 0; c < kCells; ++c) t->cells[c].store(nullptr, std::memory_order_relaxed);
     return t;
 }
+
+namespace {
+
+// The cell's candidates, found by the first thread to need them; a thread
+// that loses the race to publish its copy takes the winner's.
+const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
+    std::atomic<const std::uint8_t*>& slot = t.cells[cell];
+    const std::uint8_t* found = slot.load(std::memory_order_acquire);
+    if (found) return found;
+    std::vector<std::uint8_t> list;
+    findCandidates(int(cell >> 10), int(cell >> 5 & 31), int(cell & 31), list);
+    std::uint8_t* made = new std::uint8_t[list.size() + 1];
+    made[0] = std::uint8_t(list.size());  // at most the 245 mapped colours
+    std::copy(list.begin(), list.end(), made + 1);
+    if (slot.compare_exchange_strong(found, made, std::memory_order_acq_rel, std::memory_order_acquire)) return made;
+    delete[] made;
+    return found;
+}
+
+// A winner within this distance (in OKLab) of the runner-up is decided by the
+// exact computation: far more than the quick one's error (about 1e-5 at most).
+constexpr float kQuickMargin = 2e-4f;
+
+// The nearest candidate by a quick OKLab of the colour, when it wins clearly
+// enough that the exact OKLab gives the same; else 0.
+std::uint8_t nearestQuickly(std::uint32_t key, const std::uint8_t* candidates) {
+    Oklab c;
+    if (!quickOklabOfLinear(kLinear[key >> 16 & 0xFF], kLinear[key >> 8 & 0xFF], kLinear[key & 0xFF], c)) return 0;
+    const MappedColours& mapped = mappedColours();
+    std::uint8_t best = 0;
+    float first = INFINITY, second = INFINITY;
+    for (int k = 1; k <= candidates[0]; ++k) {
+        const float d = oklabDistanceSquared(c, mapped.lab[candidates[k]]);
+        if (d < first) {
+            second = first;
+            first = d;
+            best = candidates[k];
+        } else if (d < second) {
+            second = d;
+        }
+    }
+    const float reach = std::sqrt(first) + kQuickMargin;
+    return second > reach * reach ? best : 0;
+}
+
+}  // namespace
 
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
     std::uint8_t i;
@@ -184,8 +241,9 @@ std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
     if (exact >= 0) {
         i = std::uint8_t(exact);
     } else {
-        const std::size_t cell = cellOf(key);
-        i = nearestAmong(oklabOfKey(key), t.candidates, t.cellStart[cell], t.cellStart[cell + 1]);
+        const std::uint8_t* candidates = cellCandidates(t, cellOf(key));
+        i = nearestQuickly(key, candidates);
+        if (!i) i = nearestAmong(oklabOfKey(key), candidates + 1, 0, candidates[0]);
     }
     keepAnswer(t.answers[answerSlot(key)], i);
     return i;

@@ -3,6 +3,7 @@
 // Euclidean distance in OKLab, a colour space in which equal distances look
 // about equally different. Display-only indices are never chosen; ties go to
 // the lower index.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,12 +28,14 @@ std::uint8_t nearestIndexBruteForce(std::uint32_t key);
 // The fast lookup: the colour cube cut into 32 x 32 x 32 cells, each with the
 // few mapped colours that can be nearest to some colour in it, and every answer
 // kept in a table of 2^24 bytes (pages of it made only where colours fall).
+// A cell's colours are found when one of its colours is first looked up, so a
+// small picture pays only for the cells it touches.
 struct NearestTable {
     // 2^24 bytes, 0 = not looked up yet (index 0 is never chosen), cell after
     // cell: colours near each other share cache lines and pages.
     std::uint8_t* answers = nullptr;
-    std::vector<std::uint32_t> cellStart;   // 32^3 + 1 offsets into candidates
-    std::vector<std::uint8_t> candidates;   // ascending within a cell
+    // Per cell, once found: a count, then that many indices, ascending.
+    std::unique_ptr<std::atomic<const std::uint8_t*>[]> cells;
 };
 struct NearestTableRelease {
     void operator()(NearestTable* t) const;

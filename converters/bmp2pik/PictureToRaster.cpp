@@ -44,6 +44,14 @@ ColourMode modeOf(const ParsedArguments& args) {
     return extraValue(args, "nearest", v) ? ColourMode::Nearest : ColourMode::Exact;
 }
 
+// One nearest-colour lookup for all the pictures of a run: each answer found
+// once serves every later picture.
+NearestTable* runNearestLookup(ColourMode mode) {
+    if (mode == ColourMode::Exact) return nullptr;
+    static const NearestLookup lookup = makeNearestLookup();
+    return lookup.get();
+}
+
 JobOutcome convertPicture(const ParsedArguments& args, const ConversionJob& job) {
     JobOutcome result;
     PictureSource picture;
@@ -52,7 +60,8 @@ JobOutcome convertPicture(const ParsedArguments& args, const ConversionJob& job)
     std::size_t records = 0;
     RasterWriter writer;
     int e = createRaster(writer, job.target);
-    if (!e) e = writeMappedPicture(writer, picture.width, picture.height, modeOf(args), rows, &records);
+    const ColourMode mode = modeOf(args);
+    if (!e) e = writeMappedPicture(writer, picture.width, picture.height, mode, rows, &records, runNearestLookup(mode));
     if (!e) e = closeRaster(writer);
     if (e) {
         abandonRaster(writer);

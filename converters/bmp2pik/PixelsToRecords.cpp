@@ -24,6 +24,9 @@ constexpr std::size_t kBandPixels = std::size_t(1) << 20;
 constexpr std::size_t kBlockPixels = std::size_t(1) << 16;
 // Rows of pixels fetched at once while a band is mapped.
 constexpr int kRowBand = 64;
+// Below this many pixels a picture is mapped on the calling thread alone:
+// starting threads would cost more than they save.
+constexpr std::size_t kThreadedPixels = kBlockPixels;
 
 // n values left unset, as std::make_unique_for_overwrite gives them (which the
 // browser build's standard library lacks).
@@ -83,10 +86,12 @@ void columnsOfRows(const std::uint8_t* rows, std::size_t stride, std::size_t hei
 // Bands of rows mapped on several threads, each into its part of the plane.
 // Where there are more bands than threads, a thread dithers a group of bands
 // side by side (the result is the same: every band starts afresh).
-std::size_t mapPicture(int w, int h, ColourMode mode, const PixelRows& pixelRows, std::uint8_t* plane) {
-    const NearestLookup nearest = mode == ColourMode::Exact ? nullptr : makeNearestLookup();
+std::size_t mapPicture(int w, int h, ColourMode mode, const PixelRows& pixelRows, std::uint8_t* plane,
+                       NearestTable* given) {
+    const NearestLookup made = mode == ColourMode::Exact || given ? nullptr : makeNearestLookup();
+    NearestTable* const nearest = given ? given : made.get();
     const std::size_t bands = std::size_t((h + kDitherBandRows - 1) / kDitherBandRows);
-    const int threads = bands > 1 ? pipelineWorkers(12) : 0;
+    const int threads = bands > 1 && std::size_t(w) * std::size_t(h) >= kThreadedPixels ? pipelineWorkers(12) : 0;
     const std::size_t perThread = std::size_t(std::max(threads, 1));
     const std::size_t perGroup =
         mode != ColourMode::Dither ? 1 : std::clamp<std::size_t>((bands + perThread - 1) / perThread, 1, kMaxRowsTogether);
@@ -116,7 +121,7 @@ std::size_t mapPicture(int w, int h, ColourMode mode, const PixelRows& pixelRows
                 Band& b = s.bands[j];
                 b.first = int(firstBand + j) * kDitherBandRows;
                 b.last = std::min(h, b.first + kDitherBandRows);
-                startRows(b.mapper, mode, w, b.first, nearest.get());
+                startRows(b.mapper, mode, w, b.first, nearest);
             }
             s.records = 0;
             // Only the picture's last band can be shorter, and it comes last.
@@ -196,10 +201,10 @@ int writeIndexRecords(RasterWriter& w, int width, int height, const IndexColumns
 }
 
 int writeMappedPicture(RasterWriter& w, int width, int height, ColourMode mode, const PixelRows& rows,
-                       std::size_t* records) {
+                       std::size_t* records, NearestTable* nearest) {
     // The indices row by row, then written column by column.
     const auto plane = uninitialised<std::uint8_t>(std::size_t(width) * std::size_t(height));
-    const std::size_t mapped = mapPicture(width, height, mode, rows, plane.get());
+    const std::size_t mapped = mapPicture(width, height, mode, rows, plane.get(), nearest);
     const std::uint8_t* indices = plane.get();
     const IndexColumns fill = [indices, width, height](int x0, int count, std::uint8_t* out) {
         columnsOfRows(indices + x0, std::size_t(width), std::size_t(height), std::size_t(count), out);

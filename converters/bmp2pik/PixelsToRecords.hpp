@@ -26,8 +26,9 @@ using PixelRows = std::function<void(int y0, int count, std::uint32_t* out)>;
 
 // Maps every pixel of a width x height picture with the mode (bands of rows on
 // several threads) and writes the header and the records. Returns 0 or errno;
-// records, when given, gets how many were written.
+// records, when given, gets how many were written. nearest, when given, is the
+// lookup to use and keep filling (one for many pictures); else one is made.
 int writeMappedPicture(RasterWriter& w, int width, int height, ColourMode mode, const PixelRows& rows,
-                       std::size_t* records = nullptr);
+                       std::size_t* records = nullptr, NearestTable* nearest = nullptr);
 
 }  // namespace pixelmoor
