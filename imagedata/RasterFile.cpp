@@ -44,8 +44,8 @@ IoError readRecord(RasterReader& r, RasterRecord& record) {
 
 void closeRaster(RasterReader& r) { closeScanner(r.scanner); }
 
-int createRaster(RasterWriter& w, const std::string& path) {
-    return createText(w.out, path, WriteMode::ReplaceSafely);
+int createRaster(RasterWriter& w, const std::string& path, WriteMode mode) {
+    return createText(w.out, path, mode);
 }
 
 int writeHeader(RasterWriter& w, std::int64_t width, std::int64_t height) {

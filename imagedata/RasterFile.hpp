@@ -47,7 +47,8 @@ struct RasterWriter {
 };
 
 // Creates the file, replacing an existing one only when it is complete. Returns 0 or errno.
-int createRaster(RasterWriter& w, const std::string& path);
+// mode: ReplaceSafely, or ReplaceDurably for the editor's own exports and tiles.
+int createRaster(RasterWriter& w, const std::string& path, WriteMode mode = WriteMode::ReplaceSafely);
 int writeHeader(RasterWriter& w, std::int64_t width, std::int64_t height);
 int writeRecord(RasterWriter& w, std::int64_t x, std::int64_t y, std::int64_t index);
 // Writes out what is buffered and closes; returns 0 or errno.

@@ -211,7 +211,8 @@ TextWriter::TextWriter(TextWriter&& o) noexcept
       path(std::move(o.path)),
       tempPath(std::move(o.tempPath)),
       unnamed(o.unnamed),
-      pendingSlot(o.pendingSlot) {
+      pendingSlot(o.pendingSlot),
+      durable(o.durable) {
     o.fd = -1;
     o.used = 0;
     o.tempPath.clear();
@@ -230,6 +231,7 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
         tempPath = std::move(o.tempPath);
         unnamed = o.unnamed;
         pendingSlot = o.pendingSlot;
+        durable = o.durable;
         o.fd = -1;
         o.used = 0;
         o.tempPath.clear();
@@ -249,7 +251,8 @@ int createText(TextWriter& w, const std::string& path, WriteMode mode) {
         return 0;
     }
     const std::string target = resolveForWriting(path);
-    if (mode == WriteMode::ReplaceSafely) return openReplacement(w, target);
+    w.durable = mode == WriteMode::ReplaceDurably;
+    if (mode != WriteMode::InPlace) return openReplacement(w, target);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     prepare(w, fd, target);
@@ -290,14 +293,14 @@ int closeText(TextWriter& w) {
     const bool replacing = !w.tempPath.empty();
     // A replacement is on disk before it takes the old file's name, and the name after.
 #ifndef __EMSCRIPTEN__
-    if (!e && replacing && ::fdatasync(w.fd) != 0 && errno != EINVAL && errno != EROFS) e = errno;
+    if (!e && replacing && w.durable && ::fdatasync(w.fd) != 0 && errno != EINVAL && errno != EROFS) e = errno;
 #endif
     if (!e && w.unnamed) e = linkUnnamed(w);
     if (::close(w.fd) != 0 && !e) e = errno;
     w.fd = -1;
     if (replacing) {
         if (!e && ::rename(w.tempPath.c_str(), w.path.c_str()) != 0) e = errno;
-        if (!e) syncFolderOf(w.path);
+        if (!e && w.durable) syncFolderOf(w.path);
         if (e && !w.unnamed) ::unlink(w.tempPath.c_str());
         clearPending(w);
     }

@@ -16,8 +16,11 @@
 namespace pixelmoor {
 
 enum class WriteMode {
-    InPlace,      // create or truncate the file itself (work files)
-    ReplaceSafely // write a temporary beside it, rename on close
+    InPlace,        // create or truncate the file itself (work files)
+    ReplaceSafely,  // write a temporary beside it, rename on close
+    ReplaceDurably  // as ReplaceSafely, and on disk before and after the rename (the
+                    // editor's files; the converters' outputs are left to the kernel, as
+                    // other tools leave theirs)
 };
 
 inline constexpr std::size_t kWriteBufferSize = 1 << 18;
@@ -31,6 +34,7 @@ struct TextWriter {
     std::string tempPath;   // non-empty while a safe replace is pending: the temporary's name
     bool unnamed = false;   // the temporary has no name until closed (it is linked in under tempPath)
     int pendingSlot = -1;   // where a named temporary is remembered for removal on a signal
+    bool durable = false;   // synced before and after it takes the old file's name
 
     TextWriter() = default;
     TextWriter(TextWriter&& other) noexcept;

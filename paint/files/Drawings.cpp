@@ -24,7 +24,7 @@ void saveDrawing() {
     Reset(compactedCopy);
     inFolder(kDrawingsFolder, [] {
         Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
-        Rewrite(drawingFile, WriteMode::ReplaceSafely);
+        Rewrite(drawingFile, WriteMode::ReplaceDurably);
     });
     while (!Eof(compactedCopy)) writeStroke(drawingFile, readStroke(compactedCopy));
     Close(drawingFile);

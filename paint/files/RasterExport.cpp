@@ -52,7 +52,7 @@ void selectRegionCorner(int step) {
 void exportRegion() {
     const std::string& name = editor.fileName;
     inFolder(kRasterFolder, [&] {
-        if (int e = createRaster(exportFile, name)) runError(ioError(e, IoOperation::Create, name), "create " + placeOf(name));
+        if (int e = createRaster(exportFile, name, WriteMode::ReplaceDurably)) runError(ioError(e, IoOperation::Create, name), "create " + placeOf(name));
     });
     const int x1 = editor.regionX1, y1 = editor.regionY1, x2 = editor.regionX2, y2 = editor.regionY2;
     checkWrite(writeHeader(exportFile, x2 - x1, y2 - y1), "write", name);

@@ -58,7 +58,7 @@ std::string writeFitSetting(const std::string& path, bool fit) {
     // Through the safe-replace writer: a reader never sees half a file, and a
     // full disk keeps the old one.
     TextWriter w;
-    int e = createText(w, path, WriteMode::ReplaceSafely);
+    int e = createText(w, path, WriteMode::ReplaceDurably);
     const std::string text = formatWindowSettings(fit);
     if (!e) e = writeBytes(w, text.data(), text.size());
     if (!e) e = closeText(w);
