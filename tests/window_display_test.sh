@@ -64,10 +64,13 @@ start_program() {
     [ -n "$pid" ] || fail "the program did not open its window"
     wait_for_window
 }
+# Each start here is a new session: the log a signal keeps would be restored
+# onto the next start's canvas.
 stop_program() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     pid=""
+    rm -f "$work/bin/savebuf.buf"
 }
 # WIDTHxHEIGHT+X+Y of the window.
 geometry() {
