@@ -12,6 +12,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PIXELMOOR_NODE})
 # on PATH, which finds Debian's node modules only when told where they are.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --modify NODE_PATH=path_list_prepend:/usr/share/nodejs)
 
+# The program ends by exception on a run-time error, through its clean-up; the
+# browser build catches exceptions as the native one does.
+add_compile_options(-fexceptions)
+
 add_subdirectory(imagedata)
 add_subdirectory(paint)
 add_subdirectory(tools)
@@ -31,9 +35,9 @@ target_link_options(pixelmoor PRIVATE
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pixelmoorPictureToRaster
-  -sEXPORTED_RUNTIME_METHODS=FS
-  -lidbfs.js
+  -fexceptions
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pixelmoorPictureToRaster,_pixelmoorPointer,_pixelmoorKeyByte,_pixelmoorFlushLog,_pixelmoorPictureRefusal
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
   --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
 set_property(TARGET pixelmoor APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
 

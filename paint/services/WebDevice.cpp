@@ -86,15 +86,13 @@ struct WebDevice final : Device {
     bool quitRequested() override { return false; }
     std::uint64_t clockMillis() override { return static_cast<std::uint64_t>(wallClockMillis()); }
     void filesChanged() override { notifyFilesChanged(); }
-    // The stroke log written out since the last look (at most once a second):
-    // the browser's copy is brought up to date, so a closed tab keeps it.
+    // The stroke log written out since the last pass (the program writes it at
+    // every press end and once a second while painting): the page stores the
+    // new part at once, so a reload right after a press keeps it.
     void watchStrokeLog() {
-        const double now = wallClockMillis();
-        if (now - logCheckedAt < 1000) return;
-        logCheckedAt = now;
         struct stat st {};
         const long long stamp = ::stat("savebuf.buf", &st) == 0 ? st.st_size * 1000003LL + st.st_mtime : -1;
-        if (stamp != logStamp && logStamp != kUnseen) notifyFilesChanged();
+        if (stamp != logStamp) notifyFilesChanged();  // the first look stores what start-up recovered
         logStamp = stamp;
     }
 
@@ -102,11 +100,10 @@ struct WebDevice final : Device {
         if (keyCount + count > kKeyRingSize) return;  // full: the key is lost
         for (int i = 0; i < count; ++i) keyRing[(keyHead + keyCount++) % kKeyRingSize] = bytes[i];
     }
-    void movePointer(const EmscriptenMouseEvent& e) {
-        double w = 0, h = 0;
-        if (emscripten_get_element_css_size(kCanvas, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1 || h < 1) return;
-        x = std::clamp(static_cast<int>(std::floor(e.targetX * kScreenWidth / w)), 0, kScreenWidth - 1);
-        y = std::clamp(static_cast<int>(std::floor(e.targetY * kScreenHeight / h)), 0, kScreenHeight - 1);
+    // A position in screen pixels, fractional, from the page's pointer events.
+    void movePointer(double offsetX, double offsetY, double cssWidth, double cssHeight) {
+        x = screenPixelAt(offsetX, cssWidth, kScreenWidth);
+        y = screenPixelAt(offsetY, cssHeight, kScreenHeight);
     }
 
     bool displayOpen = false;
@@ -117,9 +114,7 @@ struct WebDevice final : Device {
     std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgba{};
     Framebuffer shown{};
     bool shownValid = false;
-    static constexpr long long kUnseen = -2;
-    long long logStamp = kUnseen;
-    double logCheckedAt = 0;
+    long long logStamp = -2;  // no look yet
 
     static constexpr int kKeyRingSize = 128;
     std::array<std::uint8_t, kKeyRingSize> keyRing{};
@@ -127,33 +122,9 @@ struct WebDevice final : Device {
     int keyCount = 0;
 };
 
-unsigned buttonOfDom(unsigned short domButton) {
-    switch (domButton) {
-    case 0: return 1;  // left
-    case 2: return 2;  // right
-    case 1: return 4;  // middle
-    default: return 0;
-    }
-}
-
-EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void* data) {
-    auto& d = *static_cast<WebDevice*>(data);
-    d.movePointer(*e);
-    const unsigned bit = buttonOfDom(e->button);
-    d.buttons |= bit;
-    d.latchedButtons |= bit;
-    return EM_FALSE;  // the page focuses the canvas on the same event
-}
-
-EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void* data) {
-    static_cast<WebDevice*>(data)->movePointer(*e);
-    return EM_FALSE;
-}
-
-// Registered on the window, so a release outside the canvas is seen too.
-EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* e, void* data) {
-    static_cast<WebDevice*>(data)->buttons &= ~buttonOfDom(e->button);
-    return EM_FALSE;
+WebDevice& theDevice() {
+    static WebDevice device;
+    return device;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* data) {
@@ -175,9 +146,6 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
 
 void registerEvents(WebDevice* d, bool on) {
     void* data = on ? d : nullptr;
-    emscripten_set_mousedown_callback(kCanvas, data, EM_FALSE, on ? onMouseDown : nullptr);
-    emscripten_set_mousemove_callback(kCanvas, data, EM_FALSE, on ? onMouseMove : nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? onMouseUp : nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? onBlur : nullptr);
     emscripten_set_keydown_callback(kCanvas, data, EM_FALSE, on ? onKeyDown : nullptr);
 }
@@ -223,9 +191,31 @@ int WebDevice::readKey() {
 
 }  // namespace
 
-Device& webDevice() {
-    static WebDevice device;
-    return device;
-}
+Device& webDevice() { return theDevice(); }
 
 }  // namespace pixelmoor
+
+extern "C" {
+
+// The page's pointer events (mouse, touch and pen alike): the position in CSS
+// pixels from the canvas corner with the canvas size, the buttons held (bit 1
+// left, 2 right, 4 middle) and those pressed by this event, which a reading
+// sees even when released before it.
+EMSCRIPTEN_KEEPALIVE void pixelmoorPointer(double offsetX, double offsetY, double cssWidth, double cssHeight,
+                                           unsigned held, unsigned pressed) {
+    auto& d = pixelmoor::theDevice();
+    if (!d.displayOpen) return;
+    d.movePointer(offsetX, offsetY, cssWidth, cssHeight);
+    d.buttons = held & 7u;
+    d.latchedButtons |= pressed & 7u;
+}
+
+// A key byte from the page's text entry for on-screen keyboards.
+EMSCRIPTEN_KEEPALIVE void pixelmoorKeyByte(int byte) {
+    auto& d = pixelmoor::theDevice();
+    if (!d.displayOpen || byte < 0 || byte > 255) return;
+    const auto b = static_cast<std::uint8_t>(byte);
+    d.pushKeyBytes(&b, 1);
+}
+
+}  // extern "C"
