@@ -9,17 +9,19 @@ const stage = document.getElementById('stage');
 const statusLine = document.getElementById('status');
 const kWidth = 640, kHeight = 480;
 
-// Largest whole-number scale at which the screen fits the stage; below 1 the
-// fraction that fits, so that nothing of the screen is ever cut off.
+// Largest whole number of device pixels per screen pixel at which the screen
+// fits the stage, at least 1.
 function fitScale(width, height) {
-  const whole = Math.min(Math.floor(width / kWidth), Math.floor(height / kHeight));
-  return whole >= 1 ? whole : Math.max(0.1, Math.min(width / kWidth, height / kHeight));
+  return Math.max(1, Math.min(Math.floor(width / kWidth), Math.floor(height / kHeight)));
 }
 
+// Whole device pixels per screen pixel where the stage has room for the whole
+// screen, so every pixel has the same size; in a smaller stage the fraction
+// that fits, so that nothing of the screen is ever cut off.
 function rescale() {
   const ratio = window.devicePixelRatio || 1;
-  // Whole device pixels per screen pixel where they fit, so every pixel has the same size.
-  const scale = fitScale(stage.clientWidth * ratio, stage.clientHeight * ratio);
+  const room = Math.min(stage.clientWidth / kWidth, stage.clientHeight / kHeight);
+  const scale = room < 1 ? Math.max(0.1, room) * ratio : fitScale(stage.clientWidth * ratio, stage.clientHeight * ratio);
   screenCanvas.style.width = (kWidth * scale / ratio) + 'px';
   screenCanvas.style.height = (kHeight * scale / ratio) + 'px';
   screenCanvas.dataset.scale = String(scale);

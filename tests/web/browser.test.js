@@ -106,12 +106,16 @@ test('the logo screen and the editor show the palette colours at their places, o
 test('the screen scales by whole numbers, crisp, with the system pointer hidden, and the pointer maps back', async t => {
   const page = await freshPage(t);
   if (!page) return;
-  for (const [width, height, scale] of [[1000, 700, 1], [1700, 1100, 2], [2300, 1500, 3], [600, 400, 1]]) {
+  // A window without room for the whole screen scales it down to what fits
+  // (a stage of 600 x 400 CSS pixels on a narrow window: 5/6).
+  for (const [width, height, scale] of [[1000, 700, 1], [1700, 1100, 2], [2300, 1500, 3], [600, 400, 5 / 6]]) {
     await page.setViewport({width, height, deviceScaleFactor: 1});
     await h.frames(page, 2);
     const style = await page.$eval('#screen', c => ({w: c.getBoundingClientRect().width, h: c.getBoundingClientRect().height,
       rendering: getComputedStyle(c).imageRendering, cursor: getComputedStyle(c).cursor}));
-    assert.deepEqual([style.w, style.h], [640 * scale, 480 * scale], `viewport ${width} x ${height}`);
+    // Layout rounds to 1/64 of a CSS pixel.
+    assert.deepEqual([style.w, style.h].map(n => Math.round(n * 8) / 8), [640 * scale, 480 * scale].map(n => Math.round(n * 8) / 8),
+                     `viewport ${width} x ${height}`);
     assert.equal(style.rendering, 'pixelated');
     assert.equal(style.cursor, 'none');
   }
@@ -230,6 +234,7 @@ test('tile export writes the tiles the Linux program writes, and the zip link ho
   const zip = Buffer.from(await page.evaluate(async () => {
     const link = document.getElementById('tiles-zip');
     if (link.hidden) return [];
+    link.dispatchEvent(new MouseEvent('click', {cancelable: true}));  // the zip is made when the link is clicked
     return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
   }));
   const entries = storedEntries(zip);

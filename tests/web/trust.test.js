@@ -369,7 +369,6 @@ test('every screen column is reachable one device pixel at a time at pixel ratio
     for (let x = 100; x < 180; ++x) if (h.hexAt(rgb, x, 200) === 'CBCBCB') missed.push(x);
     assert.deepEqual(missed, [], `columns never reached at ratio ${ratio}`);
     assert.deepEqual(page.errors, []);
-    await context.close();
   }
 });
 
@@ -421,22 +420,30 @@ test('the whole screen shows in every viewport from 320 CSS px wide, and the pan
   assert.deepEqual(page.errors, []);
 });
 
+// Touches at fractional page points, through the protocol (puppeteer's own
+// touchscreen rounds them to whole CSS pixels).
+async function touch(page, type, point) {
+  if (!page.touchSession) page.touchSession = await page.createCDPSession();
+  await page.touchSession.send('Input.dispatchTouchEvent',
+                               {type, touchPoints: point ? [{x: point.x, y: point.y, id: 1}] : []});
+}
+
 async function touchDrag(page, y, from, to) {
-  const p0 = await pagePoint(page, from, y);
-  await page.touchscreen.touchStart(p0.x, p0.y);
+  await touch(page, 'touchStart', await pagePoint(page, from, y));
   await h.passes(page, 2);
-  for (let x = from; x <= to; x += 2) {
-    const p = await pagePoint(page, x, y);
-    await page.touchscreen.touchMove(p.x, p.y);
+  for (let x = from; x <= to; ++x) {
+    await touch(page, 'touchMove', await pagePoint(page, x, y));
     await h.passes(page, 1);
   }
-  await page.touchscreen.touchEnd();
+  await touch(page, 'touchEnd');
   await h.passes(page, 3);
 }
 
 async function tap(page, x, y) {
   const p = await pagePoint(page, x, y);
-  await page.touchscreen.tap(p.x, p.y);
+  await touch(page, 'touchStart', p);
+  await h.passes(page, 3);
+  await touch(page, 'touchEnd');
   await h.passes(page, 3);
 }
 
@@ -445,14 +452,14 @@ test('touch: a drag paints, the right button switch paints the other colour, a t
   if (!context) return;
   const page = await openRunning(context, kViewports[0]);
   // The logo screen looks at the pointer twice a second: a touch held on the start button.
-  const start = await pagePoint(page, 318, 421);
-  await page.touchscreen.touchStart(start.x, start.y);
+  await touch(page, 'touchStart', await pagePoint(page, 318, 421));
   await editorShown(page);
-  await page.touchscreen.touchEnd();
+  await touch(page, 'touchEnd');
   await h.passes(page, 3);
   await touchDrag(page, 150, 150, 200);
   await page.click('#right-button');
   await touchDrag(page, 250, 150, 200);
+  await touchDrag(page, 10, 5, 6);  // the program's pointer off the strokes
   const rgb = await h.canvasRgb(page);
   const first = h.hexAt(rgb, 170, 150), second = h.hexAt(rgb, 170, 250);
   for (let x = 150; x <= 200; ++x) {
