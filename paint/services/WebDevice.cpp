@@ -21,24 +21,27 @@ constexpr const char* kCanvas = "#screen";
 
 EM_JS(int, pageHasCanvas, (), { return Module.canvas ? 1 : 0; });
 
-// RGBA bytes of the whole screen onto the canvas, one call per changed frame.
-// The image views the program's memory, so it is made again only when that grows.
-EM_JS(void, putScreen, (const void* rgba, int width, int height), {
+// RGBA bytes of the screen's rows first to first + count onto the canvas, one
+// call per changed frame. The image views the program's memory, so it is made
+// again only when that grows.
+EM_JS(void, putScreen, (const void* rgba, int width, int height, int first, int count), {
     if (!Module.screenContext) Module.screenContext = Module.canvas.getContext('2d', {alpha : false});
     const image = Module.screenImage;
     if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
         Module.screenImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
     }
-    Module.screenContext.putImageData(Module.screenImage, 0, 0);
+    Module.screenContext.putImageData(Module.screenImage, 0, 0, 0, first, width, count);
 });
 
 // Gives control back to the browser: for `ms` milliseconds if any, then until
 // the next frame when the screen changed, else for the rest of a 60 Hz tick
-// (an unchanged page then makes the browser draw no frames at all). A hidden
-// page gets no frames, so the program rests with it.
+// (an unchanged page then makes the browser draw no frames at all). After a
+// second with no change, no input and no button held, for up to a tenth of a
+// second, ended at once by input (Module.pixelmoorWake): an idle editor then
+// costs next to nothing. A hidden page gets no frames, so the program rests with it.
 // Module.pixelmoorWaits counts the waits (one a pass of the editor loop), so
 // that scripted sessions can move in step with the program.
-EM_ASYNC_JS(void, yieldToBrowser, (int ms, int drawn), {
+EM_ASYNC_JS(void, yieldToBrowser, (int ms, int drawn, int resting), {
     Module.pixelmoorWaits = (Module.pixelmoorWaits || 0) + 1;
     await new Promise(resume => {
         const frame = () => {
@@ -46,12 +49,22 @@ EM_ASYNC_JS(void, yieldToBrowser, (int ms, int drawn), {
             else {
                 // Timers may fire a little early: the ticks are counted, not read off the clock.
                 const now = performance.now();
-                Module.pixelmoorTick = Math.max((Module.pixelmoorTick || 0) + 1000 / 60, now + 4);
-                setTimeout(resume, Module.pixelmoorTick - now);
+                Module.pixelmoorTick = Math.max((Module.pixelmoorTick || 0) + (resting ? 100 : 1000 / 60), now + 4);
+                const timer = setTimeout(() => { Module.pixelmoorWake = null; resume(); }, Module.pixelmoorTick - now);
+                if (resting) Module.pixelmoorWake = () => {
+                    Module.pixelmoorWake = null;
+                    Module.pixelmoorTick = performance.now();
+                    clearTimeout(timer);
+                    resume();
+                };
             }
         };
         if (ms > 0) setTimeout(frame, ms); else frame();
     });
+});
+
+EM_JS(void, wakeProgram, (), {
+    if (Module.pixelmoorWake) Module.pixelmoorWake();
 });
 
 EM_JS(double, wallClockMillis, (), { return Date.now(); });
@@ -115,6 +128,9 @@ struct WebDevice final : Device {
     Framebuffer shown{};
     bool shownValid = false;
     long long logStamp = -2;  // no look yet
+    static constexpr int kQuietPassesToRest = 60;
+    int quietPasses = 0;
+    bool inputSeen = false;  // an event since the last pass
 
     static constexpr int kKeyRingSize = 128;
     std::array<std::uint8_t, kKeyRingSize> keyRing{};
@@ -135,6 +151,8 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* data) {
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
     auto& d = *static_cast<WebDevice*>(data);
     const WebKey k = translateDomKey(e->key, e->altKey, e->ctrlKey, e->metaKey);
+    d.inputSeen = true;
+    wakeProgram();
     if (k.toggleFullScreen) {
         if (!e->repeat) toggleFullScreen();
         return EM_TRUE;
@@ -168,21 +186,34 @@ void WebDevice::closeDisplay() {
 }
 
 void WebDevice::wait(const Framebuffer& screen, unsigned ms) {
-    // Drawing an unchanged screen again would cost most of the idle time.
+    // Only the rows that changed are converted and drawn: a moving pointer
+    // changes a few rows of the screen.
     bool drawn = false;
-    if (displayOpen && (!shownValid || std::memcmp(shown.pixels, screen.pixels, sizeof screen.pixels) != 0)) {
-        for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) rgba[i] = rgbaOfIndex[screen.pixels[i]];
-        putScreen(rgba.data(), kScreenWidth, kScreenHeight);
-        std::memcpy(shown.pixels, screen.pixels, sizeof screen.pixels);
-        shownValid = true;
-        drawn = true;
+    if (displayOpen) {
+        int first = 0, last = kScreenHeight - 1;
+        if (shownValid) {
+            const auto row = [&](int y) { return std::memcmp(shown.pixels + y * kScreenWidth, screen.pixels + y * kScreenWidth, kScreenWidth); };
+            while (first < kScreenHeight && row(first) == 0) ++first;
+            while (last > first && row(last) == 0) --last;
+        }
+        if (first < kScreenHeight) {
+            for (int i = first * kScreenWidth; i < (last + 1) * kScreenWidth; ++i) rgba[i] = rgbaOfIndex[screen.pixels[i]];
+            putScreen(rgba.data(), kScreenWidth, kScreenHeight, first, last - first + 1);
+            std::memcpy(shown.pixels + first * kScreenWidth, screen.pixels + first * kScreenWidth,
+                        std::size_t(last - first + 1) * kScreenWidth);
+            shownValid = true;
+            drawn = true;
+        }
     }
     watchStrokeLog();
-    yieldToBrowser(static_cast<int>(ms), drawn);
+    const bool input = inputSeen || buttons != 0 || keyCount > 0;
+    inputSeen = false;
+    quietPasses = drawn || input ? 0 : std::min(quietPasses + 1, kQuietPassesToRest);
+    yieldToBrowser(static_cast<int>(ms), drawn, quietPasses >= kQuietPassesToRest);
 }
 
 int WebDevice::readKey() {
-    while (keyCount == 0) yieldToBrowser(0, 0);
+    while (keyCount == 0) yieldToBrowser(0, 0, 0);
     const int byte = keyRing[keyHead];
     keyHead = (keyHead + 1) % kKeyRingSize;
     --keyCount;
@@ -208,6 +239,8 @@ EMSCRIPTEN_KEEPALIVE void pixelmoorPointer(double offsetX, double offsetY, doubl
     d.movePointer(offsetX, offsetY, cssWidth, cssHeight);
     d.buttons = held & 7u;
     d.latchedButtons |= pressed & 7u;
+    d.inputSeen = true;
+    pixelmoor::wakeProgram();
 }
 
 // A key byte from the page's text entry for on-screen keyboards.
@@ -216,6 +249,8 @@ EMSCRIPTEN_KEEPALIVE void pixelmoorKeyByte(int byte) {
     if (!d.displayOpen || byte < 0 || byte > 255) return;
     const auto b = static_cast<std::uint8_t>(byte);
     d.pushKeyBytes(&b, 1);
+    d.inputSeen = true;
+    pixelmoor::wakeProgram();
 }
 
 }  // extern "C"
