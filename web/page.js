@@ -367,17 +367,21 @@ var Module = {
     statusLine.textContent = text;
   },
   onRuntimeInitialized() {
+    document.getElementById('loading').hidden = true;
     statusLine.textContent = 'Running. Click the screen to give it the keys.';
     pictureConvert.disabled = !picture.files[0];
     showFiles();
     showStorageUse();
     screenCanvas.focus();
+    // Offline use, once the page runs (it does not slow the first load).
+    if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
   },
   onAbort: what => showEnded('Pixelmoor has stopped: ' + (lastError || what || 'an internal error') + '.'),
   pixelmoorOnFiles: changed => { showFiles(changed); showStorageUse(); },
   pixelmoorStorageProblem: storageProblem,
   pixelmoorToggleFullScreen: toggleFullScreen,
-  pixelmoorFailed: text => showEnded('Could not start: ' + text),
+  pixelmoorFailed: text => { document.getElementById('loading').hidden = true; showEnded('Could not start: ' + text); },
+  pixelmoorProgress: text => { document.getElementById('loading-text').textContent = text; },
   pixelmoorEnded: code => {
     if (code === 0) showEnded('Pixelmoor has ended.');
     else showEnded('Pixelmoor ended with error ' + code + (lastError ? ': ' + lastError : '.'));

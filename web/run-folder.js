@@ -83,6 +83,9 @@ async function fetchResources() {
   });
   const names = list.split('\n').filter(n => n.length > 0);
   shippedFiles = new Set(names);
+  let arrived = 0;
+  const progress = () => { if (Module.pixelmoorProgress) Module.pixelmoorProgress('Loading Pixelmoor… pictures ' + arrived + ' of ' + names.length); };
+  progress();
   await Promise.all(names.map(async name => {
     try {
       const r = await fetch('bin/' + name);
@@ -91,6 +94,8 @@ async function fetchResources() {
     } catch (e) {
       console.warn('bin/' + name + ' left out: ' + e);
     }
+    ++arrived;
+    progress();
   }));
 }
 

@@ -11,7 +11,7 @@ const zlib = require('zlib');
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json', '.PIK': 'text/plain; charset=iso-8859-1',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.PIK': 'text/plain; charset=iso-8859-1',
 };
 
 // Compressed files by path, made again when the file changes.

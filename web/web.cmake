@@ -42,7 +42,7 @@ target_link_options(pixelmoor PRIVATE
 set_property(TARGET pixelmoor APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
 
 # The page and its resource images.
-set(PIXELMOOR_PAGE_FILES index.html page.js page.css)
+set(PIXELMOOR_PAGE_FILES index.html page.js page.css sw.js manifest.webmanifest icon.svg)
 foreach(f IN LISTS PIXELMOOR_PAGE_FILES)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${PIXELMOOR_SITE_DIR}/${f} COPYONLY)
 endforeach()

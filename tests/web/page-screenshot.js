@@ -8,7 +8,8 @@ const h = require('./helpers.js');
 
 const kShots = [
   {file: 'docs/web.png', viewport: {width: 1000, height: 660, deviceScaleFactor: 1}},
-  {file: 'docs/web-phone.png', viewport: {width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true}},
+  // (Not marked mobile: puppeteer reloads the page when that changes.)
+  {file: 'docs/web-phone.png', viewport: {width: 390, height: 844, deviceScaleFactor: 1}},
 ];
 
 (async () => {

@@ -367,7 +367,10 @@ test('every screen column is reachable one device pixel at a time at pixel ratio
     const rgb = await h.canvasRgb(page);
     const missed = [];
     for (let x = 100; x < 180; ++x) if (h.hexAt(rgb, x, 200) === 'CBCBCB') missed.push(x);
-    assert.deepEqual(missed, [], `columns never reached at ratio ${ratio}`);
+    assert.deepEqual(missed, [], `columns never painted at ratio ${ratio}`);
+    // The log has a dab at each column, in order: none skipped, none out of place.
+    const columns = [...new Set(strokes(await readRunFile(page, 'bin/savebuf.buf')).filter(r => r[3] === 200).map(r => r[2]))];
+    assert.deepEqual(columns, Array.from({length: 80}, (_, i) => 100 + i), `columns of the dabs at ratio ${ratio}`);
     assert.deepEqual(page.errors, []);
   }
 });
@@ -494,5 +497,64 @@ test('a resource image that fails to fetch is skipped and the program starts', a
   assert.doesNotMatch(await page.$eval('#status', e => e.textContent), /Could not start/);
   await passLogo(page);
   page.errors = page.errors.filter(e => !/Failed to load resource|net::ERR_FAILED/.test(e));
+  assert.deepEqual(page.errors, []);
+});
+
+test('the page is installable and, once loaded, starts again offline', async t => {
+  const context = await freshContext(t);
+  if (!context) return;
+  const page = await openRunning(context);
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    return (await fetch(link.href)).json();
+  });
+  assert.equal(manifest.name, 'Pixelmoor');
+  assert.ok(manifest.icons.length > 0 && manifest.start_url);
+  await page.waitForFunction(() => navigator.serviceWorker.controller || navigator.serviceWorker.ready.then(() => true),
+                             {timeout: 10000});
+  await h.reload(page);  // now every file goes through the worker and is kept
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, {timeout: 10000});
+  await page.setOfflineMode(true);
+  t.after(() => page.setOfflineMode(false).catch(() => {}));
+  await h.reload(page);
+  await passLogo(page);
+  assert.deepEqual(page.errors, []);
+});
+
+// The entry names of a zip archive with stored entries.
+function zipNames(zip) {
+  const names = [];
+  for (let pos = 0; zip.readUInt32LE(pos) === 0x04034b50;) {
+    const size = zip.readUInt32LE(pos + 18), nameLength = zip.readUInt16LE(pos + 26), extra = zip.readUInt16LE(pos + 28);
+    names.push(zip.toString('latin1', pos + 30, pos + 30 + nameLength));
+    pos += 30 + nameLength + extra + size;
+  }
+  return names.sort();
+}
+
+test('the tiles zip holds the last tile export only; the list reads no file until a link is clicked', async t => {
+  const context = await freshContext(t);
+  if (!context) return;
+  const page = await openRunning(context);
+  // Two tile exports as the program writes them: the second, of larger tiles,
+  // writes fewer files and leaves the first one's others in place.
+  const exportTiles = names => page.evaluate(async list => {
+    for (const n of list) Module.FS.writeFile('/run/extimgs/' + n, '1 1\r\n0 0 15 \r\n');
+    await Module.pixelmoorFilesChanged();
+  }, names);
+  await exportTiles(['tile0000.pik', 'tile0001.pik', 'tile0100.pik', 'tile0101.pik', 'tile0200.pik']);
+  await h.sleep(20);  // a later modification time, as a later export has
+  await exportTiles(['tile0000.pik', 'tile0001.pik']);
+  const reads = await page.evaluate(() => {
+    let n = 0;
+    const read = Module.FS.readFile;
+    Module.FS.readFile = (...args) => { ++n; return read(...args); };
+    Module.pixelmoorOnFiles();  // the whole list drawn again
+    Module.FS.readFile = read;
+    return n;
+  });
+  assert.equal(reads, 0, 'drawing the list read files');
+  assert.equal((await listed(page, 'extimgs')).length, 5, 'every tile is listed');
+  assert.deepEqual(zipNames(await linkBytes(page, '#tiles-zip')), ['tile0000.pik', 'tile0001.pik']);
   assert.deepEqual(page.errors, []);
 });
