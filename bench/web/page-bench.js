@@ -57,6 +57,39 @@ async function throttledLoad(browser, url) {
   }
 }
 
+// The editor's passes a second while a stroke goes round the canvas, with
+// `files` small files stored in extimgs/ (each press end stores the log).
+async function paintingRate(browser, url, files) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await h.openPage(context, url);
+    await page.evaluate(async n => {
+      for (let i = 0; i < n; ++i) Module.FS.writeFile('/run/extimgs/f' + i + '.pik', '1 1\r\n0 0 15 \r\n');
+      await Module.pixelmoorSynced();
+    }, files);
+    const o = await h.canvasOrigin(page);
+    await page.mouse.move(o.x + 318.5, o.y + 421.5);
+    await page.mouse.down();
+    await h.frames(page, 3);
+    await page.mouse.up();
+    await h.sleep(1500);
+    const start = await page.evaluate(() => [Module.pixelmoorWaits, performance.now()]);
+    for (let stroke = 0; stroke < 6; ++stroke) {
+      await page.mouse.move(o.x + 275 + 150, o.y + 225);
+      await page.mouse.down();
+      for (let i = 0; i < 60; ++i) {
+        await page.mouse.move(o.x + 275 + 150 * Math.cos(i / 10), o.y + 225 + 150 * Math.sin(i / 10));
+        await h.sleep(8);
+      }
+      await page.mouse.up();
+    }
+    const end = await page.evaluate(() => [Module.pixelmoorWaits, performance.now()]);
+    return (end[0] - start[0]) * 1000 / (end[1] - start[1]);
+  } finally {
+    await context.close();
+  }
+}
+
 (async () => {
   const launched = await h.launchBrowser();
   if (!launched.browser) {
@@ -108,6 +141,8 @@ async function throttledLoad(browser, url) {
     const moving = (100 * (moving1.TaskDuration - moving0.TaskDuration) / (moving1.Timestamp - moving0.Timestamp)).toFixed(2);
 
     const throttled = await throttledLoad(browser, url);
+    const emptyRate = await paintingRate(browser, url, 0);
+    const fullRate = await paintingRate(browser, url, 1000);
 
     console.log('| web page | value |');
     console.log('|---|---|');
@@ -121,6 +156,8 @@ async function throttledLoad(browser, url) {
     console.log(`| idle editor, pointer resting: main-thread task time | ${share('TaskDuration')} % of a core over ${wall.toFixed(1)} s |`);
     console.log(`| of which script | ${share('ScriptDuration')} % |`);
     console.log(`| editor, pointer moving: main-thread task time | ${moving} % of a core |`);
+    console.log(`| passes a second while painting, no files stored | ${emptyRate.toFixed(1)} |`);
+    console.log(`| passes a second while painting, 1,000 files stored | ${fullRate.toFixed(1)} |`);
     console.log(`| 10 Mbit/s: transferred until the logo screen | ${(throttled.firstBytes / 1048576).toFixed(2)} MB |`);
     console.log(`| 10 Mbit/s: navigation to logo screen shown | ${throttled.first} ms |`);
     console.log(`| 10 Mbit/s: reload to logo screen shown (from cache) | ${throttled.again} ms, ${(throttled.againBytes / 1024).toFixed(1)} KiB transferred |`);
