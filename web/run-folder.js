@@ -57,8 +57,13 @@ function holdRunFolder() {
       Module.pixelmoorStopEditing().finally(() => tell({released: true}));
       if (Module.pixelmoorTakenOver) Module.pixelmoorTakenOver();
     };
-    navigator.locks.request(kLockName, {ifAvailable: true}, lock => {
+    // A reload's old document may let go a moment after the new one asks.
+    const ask = tries => navigator.locks.request(kLockName, {ifAvailable: true}, lock => {
       if (lock) return holding();
+      if (tries > 0) {
+        setTimeout(() => ask(tries - 1), 250);
+        return undefined;
+      }
       const takeOver = () => navigator.locks.request(kLockName, {steal: true}, async () => {
         await new Promise(released => {
           const timer = setTimeout(released, 2000);
@@ -70,7 +75,9 @@ function holdRunFolder() {
       }).catch(lost);
       if (Module.pixelmoorInOtherTab) Module.pixelmoorInOtherTab(takeOver);
       else takeOver();
+      return undefined;
     }).catch(lost);
+    ask(2);
   });
 }
 
