@@ -267,49 +267,50 @@ picture.addEventListener('change', () => {
 const kCanvasWidth = 460, kCanvasHeight = 360;
 const pictureFit = document.getElementById('picture-fit');
 
-// Decodes the picture in the browser (off the main thread), without colour
-// management, refuses it over the converters' limit, scales it down to fit the
-// canvas when asked (high quality), and hands its RGBA pixels to the converter
-// code compiled into the page, with the colour mode of the list (0 exact,
-// 1 nearest, 2 dither). Returns the file's name and its number of records.
-async function pictureToRaster(file, name, mode, fit) {
-  let bitmap = await createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-  const refusal = Module._pixelmoorPictureRefusal(bitmap.width, bitmap.height);
-  if (refusal) {
-    bitmap.close();
-    throw new Error(file.name + ': ' + Module.UTF8ToString(refusal));
-  }
-  const shrink = Math.min(kCanvasWidth / bitmap.width, kCanvasHeight / bitmap.height);
-  if (fit && shrink < 1) {
-    const fitted = await createImageBitmap(bitmap, {resizeWidth: Math.max(1, Math.round(bitmap.width * shrink)),
-      resizeHeight: Math.max(1, Math.round(bitmap.height * shrink)), resizeQuality: 'high',
-      colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-    bitmap.close();
-    bitmap = fitted;
-  }
-  const canvas = document.createElement('canvas');
-  canvas.width = bitmap.width;
-  canvas.height = bitmap.height;
-  const context = canvas.getContext('2d', {willReadFrequently: true});
-  context.drawImage(bitmap, 0, 0);
-  const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-  const path = new TextEncoder().encode(runFolder + '/extimgs/' + name + '.pik\0');
-  const buffer = Module._malloc(pixels.length + path.length);
-  if (!buffer) throw new Error('not enough memory for the picture');
-  let records;
-  try {
-    Module.HEAPU8.set(pixels, buffer);
-    Module.HEAPU8.set(path, buffer + pixels.length);
-    // Called straight, not through ccall: the program itself is suspended in
-    // its wait, and ccall would take this call for the end of that wait.
-    records = Module._pixelmoorPictureToRaster(buffer, bitmap.width, bitmap.height, buffer + pixels.length, mode);
-    if (records < 0) throw new Error('could not write ' + name + '.pik (error ' + -records + ')');
-  } finally {
-    Module._free(buffer);
-    bitmap.close();
-  }
-  await Module.pixelmoorFilesChanged();
-  return {file: name + '.pik', records};
+// The picture converted in a worker of its own (picture-work.js): decoded
+// without colour management, refused over the converters' limit, scaled down
+// to fit the canvas when asked (high quality), and mapped by the converters'
+// code with the colour mode of the list (0 exact, 1 nearest, 2 dither). The tab
+// only stores the result. Returns the file's name and its number of records.
+function pictureToRaster(file, name, mode, fit) {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker('picture-worker.js');
+    const end = () => {
+      worker.terminate();
+      showPictureProgress(null);
+    };
+    showPictureProgress(0);
+    worker.onmessage = async e => {
+      const reply = e.data;
+      if (typeof reply.progress === 'number') return showPictureProgress(reply.progress);
+      end();
+      if (reply.error) return reject(new Error(reply.error));
+      if (reply.failed) return reject(new Error('could not write ' + name + '.pik (' + reply.failed + ')'));
+      try {
+        Module.FS.writeFile(runFolder + '/extimgs/' + name + '.pik', reply.bytes);
+        await Module.pixelmoorFilesChanged();
+        resolve({file: name + '.pik', records: reply.records});
+      } catch (error) {
+        reject(error);
+      }
+    };
+    worker.onerror = e => {
+      e.preventDefault();
+      end();
+      reject(new Error(e.message || 'the conversion stopped'));
+    };
+    worker.postMessage({file, mode, fit: fit ? {width: kCanvasWidth, height: kCanvasHeight} : null});
+  });
+}
+
+const pictureProgress = document.getElementById('picture-progress');
+
+// The share of the picture's rows mapped so far; null hides it.
+function showPictureProgress(share) {
+  pictureProgress.hidden = share === null;
+  if (share === null) return;
+  pictureProgress.querySelector('progress').value = share;
+  pictureProgress.querySelector('span').textContent = share < 100 ? 'Converting… ' + share + ' %' : 'Writing the records…';
 }
 
 // "Fit to the canvas" is on by default for a picture larger than the canvas.
