@@ -287,7 +287,7 @@ function pictureToRaster(file, name, mode, fit) {
       if (reply.error) return reject(new Error(reply.error));
       if (reply.failed) return reject(new Error('could not write ' + name + '.pik (' + reply.failed + ')'));
       try {
-        Module.FS.writeFile(runFolder + '/extimgs/' + name + '.pik', reply.bytes);
+        Module.FS.writeFile(runFolder + '/extimgs/' + name + '.pik', reply.bytes, {canOwn: true});
         await Module.pixelmoorFilesChanged();
         resolve({file: name + '.pik', records: reply.records});
       } catch (error) {

@@ -141,7 +141,7 @@ async function loadStore() {
   const files = tx.objectStore('files'), appends = tx.objectStore('appends');
   const all = await Promise.all([
     request(files.getAllKeys()), request(files.getAll()), request(appends.getAllKeys()), request(appends.getAll())]);
-  const paths = all[0], contents = all[1], appendKeys = all[2], appendBytes = all[3];
+  const paths = all[0], contents = await Promise.all(all[1].map(bytesOfValue)), appendKeys = all[2], appendBytes = all[3];
   const bytesOf = new Map(paths.map((p, i) => [p, contents[i]]));
   appendKeys.forEach((key, i) => { bytesOf.set(key[0], joined(bytesOf.get(key[0]), key[1], appendBytes[i])); });
   // The log's part written while the tab went away, kept synchronously there.
@@ -216,9 +216,24 @@ function tell(message) {
   try { if (channel) channel.postMessage(message); } catch { /* the other tabs catch up at their next load */ }
 }
 
+// Files from this size on are stored and sent to the other tabs as a Blob:
+// copying the bytes into one is several times quicker than the store's and the
+// channel's own copies, which would hold up the tab for a large file.
+const kBlobBytes = 1 << 20;
+
+// The file's bytes without a copy where the in-memory file system lends them.
+function fileView(p) {
+  if (typeof MEMFS === 'object' && MEMFS.getFileDataAsTypedArray) return MEMFS.getFileDataAsTypedArray(FS.lookupPath(runPath(p)).node);
+  return FS.readFile(runPath(p));
+}
+
+// What the store gives back: bytes, or a Blob for a large file.
+const bytesOfValue = value => (value instanceof Blob ? value.arrayBuffer().then(b => new Uint8Array(b)) : value);
+
 // One file written or replaced: its own transaction.
 async function storeFile(p) {
-  const bytes = FS.readFile(runPath(p));
+  const view = fileView(p);
+  const bytes = view.length >= kBlobBytes ? new Blob([view]) : view.slice();
   const tx = db.transaction(['files', 'appends'], 'readwrite');
   tx.objectStore('files').put(bytes, p);
   tx.objectStore('appends').delete(IDBKeyRange.bound([p, 0], [p, Infinity]));
@@ -317,20 +332,25 @@ function syncRunFolder() {
   return all;
 }
 
-// A change another tab stored: shown here at once, and not stored again.
+// A change another tab stored: shown here at once, and not stored again. A
+// large file comes as a Blob; the changes are taken in the order they came.
+let received = Promise.resolve();
 if (channel) {
   channel.onmessage = e => {
     const data = e.data;
     if (!ready || !data || typeof data.path !== 'string' || !isStoredPath(data.path) || data.path.startsWith('kept/')) return;
     const p = data.path;
-    if (data.bytes) {
-      FS.writeFile(runPath(p), data.bytes);
-      remember(p);
-    } else if (FS.analyzePath(runPath(p)).exists) {
-      FS.unlink(runPath(p));
-      known.delete(p);
-    }
-    filesShown([p]);
+    const bytes = data.bytes ? Promise.resolve(bytesOfValue(data.bytes)) : null;
+    received = received.then(async () => {
+      if (bytes) {
+        FS.writeFile(runPath(p), await bytes, {canOwn: true});
+        remember(p);
+      } else if (FS.analyzePath(runPath(p)).exists) {
+        FS.unlink(runPath(p));
+        known.delete(p);
+      }
+      filesShown([p]);
+    }).catch(error => Module.printErr('A change from another tab was not taken: ' + error));
   };
 }
 

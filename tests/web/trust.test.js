@@ -4,10 +4,10 @@
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
+const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const h = require('./helpers.js');
 
 const sessions = path.join(h.repo, 'tests/sessions');
@@ -256,33 +256,9 @@ for (const delay of [0, 100, 400]) {
 
 // A 1-bit grey PNG, small to send however large it is.
 function greyPng(width, height) {
-  const crcTable = Array.from({length: 256}, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = bytes => {
-    let c = 0xFFFFFFFF;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
-    return (c ^ 0xFFFFFFFF) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-    const out = Buffer.alloc(body.length + 8);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc(body), body.length + 4);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 1;  // bits per sample
-  header[9] = 0;  // grey
   const raw = Buffer.alloc(height * (1 + Math.ceil(width / 8)), 0xFF);  // white rows
   for (let y = 0; y < height; ++y) raw[y * (1 + Math.ceil(width / 8))] = 0;
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', header),
-                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+  return h.pngFile(width, height, 1, 0, raw);
 }
 
 test('"Picture to import" refuses a picture over the converters\' limit and fits a large one to the canvas', async t => {
@@ -318,6 +294,87 @@ test('"Picture to import" refuses a picture over the converters\' limit and fits
     assert.equal(records.reduce((m, r) => Math.max(m, r[0]), 0), c.columns - 1, c.file + ' columns');
     assert.equal(records.reduce((m, r) => Math.max(m, r[1]), 0), c.rows - 1, c.file + ' rows');
   }
+  assert.deepEqual(page.errors, []);
+});
+
+// A photo-sized picture: gradients off the palette with every third pixel of a
+// palette colour, so exact gives many records and dither one per pixel.
+function largePicture(width, height) {
+  const palette = [[255, 255, 255], [255, 0, 0], [0x80, 0x00, 0xFF], [0x00, 0x00, 0xAA]];
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0, i = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x, i += 4) {
+      const c = (x + y) % 3 === 0 ? palette[(x * 7 + y) % 4] : [x & 0xFF, (y * 3) & 0xFF, (x + 2 * y) & 0xFF];
+      rgba[i] = c[0];
+      rgba[i + 1] = c[1];
+      rgba[i + 2] = c[2];
+      rgba[i + 3] = 255;
+    }
+  }
+  return h.pngOfRgba(width, height, rgba);
+}
+
+// The size and SHA-256 of extimgs/large.pik, taken in the page: the file is
+// too large to hand over whole.
+const largeDigest = page => page.evaluate(async () => {
+  const bytes = Module.FS.readFile('/run/extimgs/large.pik');
+  const hash = await crypto.subtle.digest('SHA-256', bytes);
+  return {size: bytes.length, hash: Array.from(new Uint8Array(hash), b => b.toString(16).padStart(2, '0')).join('')};
+});
+
+const kLargeConversions = [
+  {what: 'exact', mode: '0', options: []},
+  {what: 'dither', mode: '2', options: ['--dither']},
+];
+
+test('a large picture converted without fit keeps the tab responsive, shows its progress, and is the .pik bmp2pik writes',
+     async t => {
+  const context = await freshContext(t);
+  if (!context) return;
+  const page = await openRunning(context);
+  const width = 1600, height = 1200;
+  const png = largePicture(width, height);
+  let last = null;
+  for (const c of kLargeConversions) {
+    const {work, expected} = h.bmp2pikOf(t, 'large.png', png, c.options);
+    await (await page.$('#picture')).uploadFile(path.join(work, 'large.png'));
+    await page.waitForFunction(() => document.getElementById('picture-fit').checked, {timeout: 5000});
+    await page.click('#picture-fit');  // the picture at its own size
+    await page.select('#picture-colours', c.mode);
+    await page.$eval('#picture-result', e => { e.textContent = ''; });
+    // Every task of the tab over 50 ms, and every share of progress shown.
+    await page.evaluate(() => {
+      window.longTasks = [];
+      window.longTaskWatch = new PerformanceObserver(list => longTasks.push(...list.getEntries().map(e => e.duration)));
+      longTaskWatch.observe({type: 'longtask'});
+      window.sharesShown = [];
+      const bar = document.querySelector('#picture-progress progress');
+      window.progressWatch = new MutationObserver(() => sharesShown.push(bar.value));
+      progressWatch.observe(document.querySelector('#picture-progress span'), {childList: true, characterData: true, subtree: true});
+    });
+    await page.click('#picture-convert');
+    await page.waitForFunction(() => document.getElementById('picture-result').textContent !== '', {timeout: 60000});
+    await h.frames(page, 2);
+    const seen = await page.evaluate(() => {
+      longTaskWatch.disconnect();
+      progressWatch.disconnect();
+      return {longTasks, sharesShown, progressHidden: document.getElementById('picture-progress').hidden};
+    });
+    const records = expected.toString('latin1').trim().split('\r\n').length - 1;  // less the header
+    assert.equal(await page.$eval('#picture-result', e => e.textContent),
+                 `extimgs/large.pik is ready for Import (${records} records).`, c.what);
+    assert.deepEqual(seen.longTasks.filter(d => d > 100), [], c.what + ': tasks of the tab over 100 ms');
+    assert.ok(seen.sharesShown.some(s => s > 0 && s < 100), c.what + ': progress between the start and the end ' + seen.sharesShown);
+    assert.deepEqual(seen.sharesShown, [...seen.sharesShown].sort((a, b) => a - b), c.what + ': progress only grows');
+    assert.ok(seen.progressHidden, c.what + ': the progress goes at the end');
+    const wanted = {size: expected.length, hash: crypto.createHash('sha256').update(expected).digest('hex')};
+    assert.deepEqual(await largeDigest(page), wanted, c.what + ': the .pik of the page is what bmp2pik writes');
+    last = wanted;
+  }
+  // Stored whole: a large file is kept in the browser in another form than a small one.
+  await page.evaluate(() => Module.pixelmoorSynced());
+  await h.reload(page);
+  assert.deepEqual(await largeDigest(page), last, 'the .pik after a reload');
   assert.deepEqual(page.errors, []);
 });
 
