@@ -401,34 +401,47 @@ test('a damaged .pik import ends the program visibly, in words, with a Reload th
   assert.equal(await page.$eval('#ended', e => e.hidden), true);
 });
 
-test('every screen column is reachable one device pixel at a time at pixel ratios 1.25 and 1.5', async t => {
+// Drags along screen row 200 over every column, and along screen column 200
+// over every row.
+const kReachAxes = [
+  {what: 'column', across: 'x', screenSize: 'w', pixels: h.kWidth},
+  {what: 'row', across: 'y', screenSize: 'h', pixels: h.kHeight},
+];
+
+test('every screen column and row is reachable one device pixel at a time at pixel ratios 1.25 and 1.5', async t => {
   for (const ratio of [1.25, 1.5]) {
-    const context = await freshContext(t);
-    if (!context) return;
-    const page = await openRunning(context, {width: 1000, height: 700, deviceScaleFactor: ratio});
-    await passLogo(page);
-    const r = await page.$eval('#screen', c => { const b = c.getBoundingClientRect(); return {x: b.left, y: b.top, w: b.width}; });
-    const devicePerScreen = r.w * ratio / h.kWidth;  // whole device pixels per screen pixel
-    const row = await pagePoint(page, 0, 200);
-    const at = d => page.mouse.move(r.x + (d + 0.5) / ratio, row.y);
-    await at(100 * devicePerScreen);
-    await h.passes(page, 2);
-    await page.mouse.down();
-    for (let d = 100 * devicePerScreen; d < 180 * devicePerScreen; ++d) {
-      await at(d);
-      await h.passes(page, 1);
+    for (const axis of kReachAxes) {
+      const context = await freshContext(t);
+      if (!context) return;
+      const page = await openRunning(context, {width: 1000, height: 700, deviceScaleFactor: ratio});
+      await passLogo(page);
+      const r = await page.$eval('#screen', c => { const b = c.getBoundingClientRect(); return {x: b.left, y: b.top, w: b.width, h: b.height}; });
+      const devicePerScreen = r[axis.screenSize] * ratio / axis.pixels;  // whole device pixels per screen pixel
+      const fixed = await pagePoint(page, 200, 200);
+      const at = d => (axis.across === 'x' ? page.mouse.move(r.x + (d + 0.5) / ratio, fixed.y)
+                                           : page.mouse.move(fixed.x, r.y + (d + 0.5) / ratio));
+      await at(100 * devicePerScreen);
+      await h.passes(page, 2);
+      await page.mouse.down();
+      for (let d = 100 * devicePerScreen; d < 180 * devicePerScreen; ++d) {
+        await at(d);
+        await h.passes(page, 1);
+      }
+      await page.mouse.up();
+      await page.mouse.move(0, 0);
+      await h.frames(page, 3);
+      const rgb = await h.canvasRgb(page);
+      const missed = [];
+      for (let k = 100; k < 180; ++k) {
+        if (h.hexAt(rgb, axis.across === 'x' ? k : 200, axis.across === 'x' ? 200 : k) === 'CBCBCB') missed.push(k);
+      }
+      assert.deepEqual(missed, [], `${axis.what}s never painted at ratio ${ratio}`);
+      // The log has a dab at each column (row), in order: none skipped, none out of place.
+      const dabs = strokes(await readRunFile(page, 'bin/savebuf.buf'));
+      const reached = axis.across === 'x' ? dabs.filter(d => d[3] === 200).map(d => d[2]) : dabs.filter(d => d[2] === 200).map(d => d[3]);
+      assert.deepEqual([...new Set(reached)], Array.from({length: 80}, (_, i) => 100 + i), `${axis.what}s of the dabs at ratio ${ratio}`);
+      assert.deepEqual(page.errors, []);
     }
-    await page.mouse.up();
-    await page.mouse.move(0, 0);
-    await h.frames(page, 3);
-    const rgb = await h.canvasRgb(page);
-    const missed = [];
-    for (let x = 100; x < 180; ++x) if (h.hexAt(rgb, x, 200) === 'CBCBCB') missed.push(x);
-    assert.deepEqual(missed, [], `columns never painted at ratio ${ratio}`);
-    // The log has a dab at each column, in order: none skipped, none out of place.
-    const columns = [...new Set(strokes(await readRunFile(page, 'bin/savebuf.buf')).filter(r => r[3] === 200).map(r => r[2]))];
-    assert.deepEqual(columns, Array.from({length: 80}, (_, i) => 100 + i), `columns of the dabs at ratio ${ratio}`);
-    assert.deepEqual(page.errors, []);
   }
 });
 
