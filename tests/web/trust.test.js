@@ -272,9 +272,10 @@ test('"Picture to import" refuses a picture over the converters\' limit and fits
      result: 'Not converted: wide.png: too large (40000 x 2 pixels; at most 32768 x 32768 and 268435456 pixels)'},
     {file: 'big.png', width: 920, height: 700, fit: true, columns: 460, rows: 350},
     {file: 'small.png', width: 30, height: 20, fit: false, columns: 30, rows: 20},
+    {file: 'junk.png', bytes: Buffer.from('not a picture at all'), fit: false, result: /^Not converted: .+/},
   ];
   for (const c of cases) {
-    fs.writeFileSync(path.join(work, c.file), greyPng(c.width, c.height));
+    fs.writeFileSync(path.join(work, c.file), c.bytes || greyPng(c.width, c.height));
     const name = c.file.replace('.png', '');
     await (await page.$('#picture')).uploadFile(path.join(work, c.file));
     await page.waitForFunction(fit => document.getElementById('picture-fit').checked === fit, {timeout: 5000}, c.fit);
@@ -283,7 +284,8 @@ test('"Picture to import" refuses a picture over the converters\' limit and fits
     await page.waitForFunction(() => document.getElementById('picture-result').textContent !== '', {timeout: 30000});
     const result = await page.$eval('#picture-result', e => e.textContent);
     if (c.result) {
-      assert.equal(result, c.result);
+      if (c.result instanceof RegExp) assert.match(result, c.result, c.file);
+      else assert.equal(result, c.result);
       assert.equal(await runFileExists(page, 'extimgs/' + name + '.pik'), false);
       continue;
     }
