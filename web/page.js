@@ -297,7 +297,7 @@ function pictureToRaster(file, name, mode, fit) {
     worker.onerror = e => {
       e.preventDefault();
       end();
-      reject(new Error(e.message || 'the conversion stopped'));
+      reject(new Error(e.message || 'the converter could not be loaded or stopped'));
     };
     worker.postMessage({file, mode, fit: fit ? {width: kCanvasWidth, height: kCanvasHeight} : null});
   });

@@ -4,7 +4,14 @@
 'use strict';
 const kCache = 'pixelmoor-site';
 
-self.addEventListener('install', () => self.skipWaiting());
+// The worker of "Picture to import" is fetched on the first conversion only;
+// kept at once, a conversion works offline too.
+const kLater = ['picture-worker.js', 'picture-worker.wasm'];
+
+self.addEventListener('install', e => {
+  self.skipWaiting();
+  e.waitUntil(caches.open(kCache).then(cache => cache.addAll(kLater)).catch(() => {}));
+});
 self.addEventListener('activate', e => e.waitUntil(self.clients.claim()));
 
 self.addEventListener('fetch', e => {

@@ -152,6 +152,38 @@ for (const row of kTakeOverRows) {
   });
 }
 
+test('a large file stored by one tab arrives whole in the other tab', async t => {
+  const context = await freshContext(t);
+  if (!context) return;
+  const a = await openRunning(context);
+  const b = await newPage(context);
+  await b.goto(url);
+  await b.waitForSelector('#other-tab:not([hidden])', {timeout: 10000});
+  await b.click('#take-over');
+  await running(b);
+  // Above the size from which files go as a Blob, and one just below it.
+  const sizes = {'extimgs/big.pik': 3 << 20, 'extimgs/under.pik': (1 << 20) - 1};
+  const digests = await b.evaluate(async files => {
+    const out = {};
+    for (const p in files) {
+      const bytes = new Uint8Array(files[p]).map((_, i) => 48 + (i * 7 + i / 4099) % 10);
+      Module.FS.writeFile('/run/' + p, bytes);
+      out[p] = Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))).join(',');
+    }
+    await Module.pixelmoorSynced();
+    return out;
+  }, sizes);
+  for (const p in sizes) {
+    await a.waitForFunction(n => Module.FS.analyzePath('/run/' + n).exists, {timeout: 10000}, p);
+    const got = await a.evaluate(async n => Array.from(new Uint8Array(
+      await crypto.subtle.digest('SHA-256', Module.FS.readFile('/run/' + n)))).join(','), p);
+    assert.equal(got, digests[p], p + ' in the other tab');
+  }
+  assert.deepEqual(await listed(a, 'extimgs'), ['big.pik', 'under.pik']);
+  assert.deepEqual(a.errors, []);
+  assert.deepEqual(b.errors, []);
+});
+
 test('a file deleted from the page is gone here, in the other tab and after a reload; the others stay', async t => {
   const context = await freshContext(t);
   if (!context) return;
@@ -588,8 +620,20 @@ test('the page is installable and, once loaded, starts again offline', async t =
   await page.waitForFunction(() => !!navigator.serviceWorker.controller, {timeout: 10000});
   await page.setOfflineMode(true);
   t.after(() => page.setOfflineMode(false).catch(() => {}));
+  // The service worker's own fetches go offline too, not only the page's.
+  const serviceWorker = await (await context.waitForTarget(target => target.type() === 'service_worker')).createCDPSession();
+  await serviceWorker.send('Network.enable');
+  await serviceWorker.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
   await h.reload(page);
   await passLogo(page);
+  // "Picture to import" too, though its worker was never fetched before.
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelmoor-offline-'));
+  t.after(() => fs.rmSync(work, {recursive: true, force: true}));
+  fs.writeFileSync(path.join(work, 'offline.png'), greyPng(30, 20));
+  await (await page.$('#picture')).uploadFile(path.join(work, 'offline.png'));
+  await page.click('#picture-convert');
+  await page.waitForFunction(() => document.getElementById('picture-result').textContent !== '', {timeout: 30000});
+  assert.equal(await page.$eval('#picture-result', e => e.textContent), 'extimgs/offline.pik is ready for Import (600 records).');
   assert.deepEqual(page.errors, []);
 });
 
