@@ -5,14 +5,15 @@
 const kCache = 'pixelmoor-site';
 
 // The worker of "Picture to import" is fetched on the first conversion only;
-// kept at once, a conversion works offline too.
+// kept at once, a conversion works offline too. Not waited for: the page's own
+// fetches go first.
 const kLater = ['picture-worker.js', 'picture-worker.wasm'];
 
-self.addEventListener('install', e => {
-  self.skipWaiting();
-  e.waitUntil(caches.open(kCache).then(cache => cache.addAll(kLater)).catch(() => {}));
+self.addEventListener('install', () => self.skipWaiting());
+self.addEventListener('activate', e => {
+  e.waitUntil(self.clients.claim());
+  caches.open(kCache).then(cache => cache.addAll(kLater)).catch(() => {});
 });
-self.addEventListener('activate', e => e.waitUntil(self.clients.claim()));
 
 self.addEventListener('fetch', e => {
   const request = e.request;
