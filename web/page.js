@@ -299,7 +299,8 @@ function pictureToRaster(file, name, mode, fit) {
       end();
       reject(new Error(e.message || 'the converter could not be loaded or stopped'));
     };
-    worker.postMessage({file, mode, fit: fit ? {width: kCanvasWidth, height: kCanvasHeight} : null});
+    const size = probedSize && probedSize.file === file ? {width: probedSize.width, height: probedSize.height} : null;
+    worker.postMessage({file, size, mode, fit: fit ? {width: kCanvasWidth, height: kCanvasHeight} : null});
   });
 }
 
@@ -313,15 +314,24 @@ function showPictureProgress(share) {
   pictureProgress.querySelector('span').textContent = share < 100 ? 'Converting… ' + share + ' %' : 'Writing the records…';
 }
 
+let probedSize = null;  // {file, width, height} of the picture chosen last
+
 // "Fit to the canvas" is on by default for a picture larger than the canvas.
-picture.addEventListener('change', async () => {
+// The size from an image element that is never drawn: browsers decode its
+// pixels only to draw it, and a huge picture's would take gigabytes.
+picture.addEventListener('change', () => {
   const file = picture.files[0];
   if (!file) return;
-  try {
-    const bitmap = await createImageBitmap(file);
-    pictureFit.checked = bitmap.width > kCanvasWidth || bitmap.height > kCanvasHeight;
-    bitmap.close();
-  } catch { /* said when it is converted */ }
+  const probe = new Image();
+  const url = URL.createObjectURL(file);
+  probe.onload = () => {
+    URL.revokeObjectURL(url);
+    if (picture.files[0] !== file) return;
+    probedSize = {file, width: probe.naturalWidth, height: probe.naturalHeight};
+    pictureFit.checked = probe.naturalWidth > kCanvasWidth || probe.naturalHeight > kCanvasHeight;
+  };
+  probe.onerror = () => URL.revokeObjectURL(url);  // said when it is converted
+  probe.src = url;
 });
 
 pictureConvert.addEventListener('click', async () => {

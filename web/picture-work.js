@@ -2,9 +2,8 @@
 // responsive however large the picture: decoding (without colour management),
 // the refusal over the converters' limit, the high-quality fit to the canvas,
 // and the colour mapping. The page gets the .pik's bytes and the number of
-// records (or why the write failed), and meanwhile the share of rows
-// mapped. A worker does one picture and
-// is then ended, so its memory goes back at once.
+// records (or why the write failed), and meanwhile the share of rows mapped.
+// A worker does one picture and is then ended, so its memory goes back at once.
 // Runs inside the module's scope (--pre-js).
 let pixelmoorStarted = false;
 const pixelmoorJobs = [];
@@ -14,14 +13,20 @@ Module.onRuntimeInitialized = () => {
 };
 self.onmessage = e => (pixelmoorStarted ? convertPicture(e.data) : pixelmoorJobs.push(e.data));
 
+function refuseOver(name, width, height) {
+  const refusal = Module._pixelmoorPictureRefusal(width, height);
+  if (refusal) throw new Error(name + ': ' + UTF8ToString(refusal));
+}
+
 // The picture's RGBA pixels, fitted into fit.width x fit.height when it is
-// larger and fit is given; refused over the converters' limit.
-async function picturePixels(file, fit) {
+// larger and fit is given; refused over the converters' limit, before it is
+// decoded where the page knows its size.
+async function picturePixels(file, size, fit) {
+  if (size) refuseOver(file.name, size.width, size.height);
   const plain = {colorSpaceConversion: 'none', premultiplyAlpha: 'none'};
   let bitmap = await createImageBitmap(file, plain);
   try {
-    const refusal = Module._pixelmoorPictureRefusal(bitmap.width, bitmap.height);
-    if (refusal) throw new Error(file.name + ': ' + UTF8ToString(refusal));
+    refuseOver(file.name, bitmap.width, bitmap.height);
     const shrink = fit ? Math.min(fit.width / bitmap.width, fit.height / bitmap.height) : 1;
     if (shrink < 1) {
       const fitted = await createImageBitmap(bitmap, Object.assign({resizeQuality: 'high',
@@ -39,20 +44,22 @@ async function picturePixels(file, fit) {
   }
 }
 
-// job: {file, mode (0 exact, 1 nearest, 2 dither), fit: {width, height} or null}.
+// job: {file, size: {width, height} or null, mode (0 exact, 1 nearest, 2 dither),
+// fit: {width, height} or null}.
 async function convertPicture(job) {
   try {
     // (No destructuring: the build's old JavaScript minifier mangles it.)
-    const picture = await picturePixels(job.file, job.fit);
-    const width = picture.width, height = picture.height, rgba = picture.rgba;
+    const picture = await picturePixels(job.file, job.size, job.fit);
+    const width = picture.width, height = picture.height, pixelBytes = picture.rgba.length;
     const out = '/picture.pik';
     const path = new TextEncoder().encode(out + '\0');
-    const buffer = _malloc(rgba.length + path.length);
+    const buffer = _malloc(pixelBytes + path.length);
     if (!buffer) throw new Error('not enough memory for the picture');
     let records;
     try {
-      HEAPU8.set(rgba, buffer);
-      HEAPU8.set(path, buffer + rgba.length);
+      HEAPU8.set(picture.rgba, buffer);
+      picture.rgba = null;  // one copy of the pixels while they are mapped
+      HEAPU8.set(path, buffer + pixelBytes);
       let rows = 0, shown = -1;
       Module.pixelmoorRowsRead = n => {
         rows += n;
@@ -60,7 +67,7 @@ async function convertPicture(job) {
         if (share !== shown) postMessage({progress: share});
         shown = share;
       };
-      records = Module._pixelmoorPictureToRaster(buffer, width, height, buffer + rgba.length, job.mode);
+      records = Module._pixelmoorPictureToRaster(buffer, width, height, buffer + pixelBytes, job.mode);
     } finally {
       _free(buffer);
     }

@@ -302,6 +302,9 @@ test('"Picture to import" refuses a picture over the converters\' limit and fits
   const cases = [
     {file: 'wide.png', width: 40000, height: 2, fit: true,
      result: 'Not converted: wide.png: too large (40000 x 2 pixels; at most 32768 x 32768 and 268435456 pixels)'},
+    // A phone-sized file whose pixels would take 1.6 GB.
+    {file: 'huge.png', width: 20000, height: 20000, fit: true,
+     result: 'Not converted: huge.png: too large (20000 x 20000 pixels; at most 32768 x 32768 and 268435456 pixels)'},
     {file: 'big.png', width: 920, height: 700, fit: true, columns: 460, rows: 350},
     {file: 'small.png', width: 30, height: 20, fit: false, columns: 30, rows: 20},
     {file: 'junk.png', bytes: Buffer.from('not a picture at all'), fit: false, result: /^Not converted: .+/},
