@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <random>
 #include <sched.h>
@@ -111,10 +112,14 @@ TEST(RgbaToRaster, EachColourModeWritesWhatBmp2pikWritesForTheSamePixels) {
             const ConverterRun run = runConverterWith(BMP2PIK_PATH, dir.path, call);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             std::size_t records = 0;
-            ASSERT_EQ(writePictureAsRaster(rgba.data(), s.w, s.h, dir / "web.pik", m.mode, &records), 0);
+            std::atomic<int> rowsRead{0};
+            ASSERT_EQ(writePictureAsRaster(rgba.data(), s.w, s.h, dir / "web.pik", m.mode, &records,
+                                           [&](int rows) { rowsRead += rows; }),
+                      0);
             const std::string expected = readFile(dir / "cli.pik");
             EXPECT_EQ(readFile(dir / "web.pik"), expected);
             EXPECT_EQ(records, recordLines(expected));
+            EXPECT_EQ(rowsRead, s.h) << "the progress counts every row once";
             // Without threads the nearest table and the bands are made one
             // after the other, with the same result.
             onOneCore([&] { ASSERT_EQ(writePictureAsRaster(rgba.data(), s.w, s.h, dir / "one.pik", m.mode), 0); });

@@ -1,6 +1,8 @@
 // The page's keys give the program the bytes the window gives for the same keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SDL_keycode.h>
 
 #include "SdlDevice.hpp"
@@ -71,6 +73,30 @@ TEST(WebKeys, ShortcutsModifiersAndOtherCharactersGiveNothing) {
         EXPECT_EQ(web.count, 0) << "\"" << k.key << "\"";
         EXPECT_FALSE(web.toggleFullScreen) << "\"" << k.key << "\"";
     }
+}
+
+// Each device pixel of the canvas, at every pixel ratio and whole-number scale
+// the page uses, lands on the screen pixel it shows: none is out of reach.
+TEST(WebPointer, EveryDevicePixelReachesTheScreenPixelItShows) {
+    constexpr double kRatios[] = {1, 1.25, 1.5, 1.75, 2, 3};
+    for (const double ratio : kRatios) {
+        for (const int scale : {1, 2, 3}) {
+            const double extent = 640.0 * scale / ratio;  // CSS pixels
+            for (int d = 0; d < 640 * scale; ++d) {
+                // The middle of device pixel d, and its left edge.
+                ASSERT_EQ(screenPixelAt((d + 0.5) / ratio, extent, 640), d / scale) << "ratio " << ratio << " device pixel " << d;
+                ASSERT_EQ(screenPixelAt(d / ratio, extent, 640), d / scale) << "ratio " << ratio << " edge of " << d;
+            }
+        }
+    }
+}
+
+TEST(WebPointer, PositionsOffTheCanvasOrWithoutSizeStayOnTheScreen) {
+    EXPECT_EQ(screenPixelAt(-3.5, 512, 640), 0);
+    EXPECT_EQ(screenPixelAt(512, 512, 640), 639);
+    EXPECT_EQ(screenPixelAt(9999, 512, 480), 479);
+    EXPECT_EQ(screenPixelAt(10, 0, 640), 0);
+    EXPECT_EQ(screenPixelAt(std::nan(""), 512, 640), 0);
 }
 
 }  // namespace

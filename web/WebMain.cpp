@@ -1,16 +1,13 @@
 // The paint program in the browser. The page (page.js) has filled the run
 // folder /run before main starts: bin/ with the resource images and the work
 // files kept from the last visit, images/ and extimgs/ from the browser's storage.
-#include <cerrno>
-#include <cstddef>
-#include <cstdint>
-#include <iterator>
 #include <unistd.h>
 
 #include <emscripten.h>
 
-#include "RgbaToRaster.hpp"
+#include "Runtime.hpp"
 #include "Program.hpp"
+#include "StrokeLog.hpp"
 #include "WebDevice.hpp"
 
 using namespace pixelmoor;
@@ -21,17 +18,16 @@ EM_JS(void, reportEnd, (int code), {
 
 extern "C" {
 
-// "Picture to import": a picture the page decoded, as RGBA rows, into a raster
-// image file at path, colours mapped as bmp2pik maps them with no option (mode
-// 0), --nearest (1) or --dither (2). Returns the number of records written, or
-// minus errno.
-EMSCRIPTEN_KEEPALIVE int pixelmoorPictureToRaster(const std::uint8_t* rgba, int width, int height, const char* path,
-                                                  int mode) {
-    constexpr ColourMode kModes[] = {ColourMode::Exact, ColourMode::Nearest, ColourMode::Dither};
-    if (mode < 0 || mode >= int(std::size(kModes))) return -EINVAL;
-    std::size_t records = 0;
-    const int e = writePictureAsRaster(rgba, width, height, path, kModes[mode], &records);
-    return e ? -e : int(records);
+// Hands the stroke log's buffered records to its file, for the page to store
+// when it is hidden or reloaded between two passes. Returns 0, or the exit code
+// of a run-time error (which the program then meets on its next write too).
+EMSCRIPTEN_KEEPALIVE int pixelmoorFlushLog() {
+    try {
+        flushStrokeLog();
+    } catch (const ProgramEnd& end) {
+        return end.exitCode;
+    }
+    return 0;
 }
 
 }  // extern "C"

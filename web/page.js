@@ -1,5 +1,7 @@
-// The page around the paint program: scaling and full screen, the list of the
-// user's files with download links, .pik uploads and "Picture to import".
+// The page around the paint program: scaling and full screen, pointer and
+// touch input, the list of the user's files with download links, .pik uploads,
+// "Picture to import", and what the page says when storage fails or the
+// program ends.
 'use strict';
 
 const screenCanvas = document.getElementById('screen');
@@ -7,20 +9,25 @@ const stage = document.getElementById('stage');
 const statusLine = document.getElementById('status');
 const kWidth = 640, kHeight = 480;
 
-// Largest whole-number scale at which the screen fits the stage, at least 1.
+// Largest whole number of device pixels per screen pixel at which the screen
+// fits the stage, at least 1.
 function fitScale(width, height) {
   return Math.max(1, Math.min(Math.floor(width / kWidth), Math.floor(height / kHeight)));
 }
 
+// Whole device pixels per screen pixel where the stage has room for the whole
+// screen, so every pixel has the same size; in a smaller stage the fraction
+// that fits, so that nothing of the screen is ever cut off.
 function rescale() {
   const ratio = window.devicePixelRatio || 1;
-  // Whole device pixels per screen pixel, so every pixel has the same size.
-  const scale = fitScale(stage.clientWidth * ratio, stage.clientHeight * ratio);
+  const room = Math.min(stage.clientWidth / kWidth, stage.clientHeight / kHeight);
+  const scale = room < 1 ? Math.max(0.1, room) * ratio : fitScale(stage.clientWidth * ratio, stage.clientHeight * ratio);
   screenCanvas.style.width = (kWidth * scale / ratio) + 'px';
   screenCanvas.style.height = (kHeight * scale / ratio) + 'px';
   screenCanvas.dataset.scale = String(scale);
 }
 window.addEventListener('resize', rescale);
+new ResizeObserver(rescale).observe(stage);
 rescale();
 
 function toggleFullScreen() {
@@ -31,56 +38,154 @@ function toggleFullScreen() {
 document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
 document.addEventListener('fullscreenchange', rescale);
 
-// The right button paints; the canvas takes the focus so that keys reach the name entry.
+// Pointer events of every kind (mouse, touch, pen) go to the program with
+// fractional positions, so every screen pixel is reachable at any zoom. The
+// "right button" switch makes touch and pen paint with the secondary colour.
+const rightButton = document.getElementById('right-button');
+const keyEntry = document.getElementById('key-entry');
+const kNameField = {x1: 20, x2: 130, y1: 445, y2: 460};
+let pointerHeld = 0;
+
+function sendPointer(e, pressed) {
+  if (!Module.calledRun || !Module._pixelmoorPointer) return;
+  const r = screenCanvas.getBoundingClientRect();
+  Module._pixelmoorPointer(e.clientX - r.left, e.clientY - r.top, r.width, r.height, pointerHeld, pressed);
+}
+
+function buttonsOf(e) {
+  if (e.pointerType === 'mouse') return e.buttons & 7;
+  const down = e.buttons & 1 || e.type === 'pointerdown' ? 1 : 0;
+  return down && rightButton.checked ? 2 : down;
+}
+
+function onNameField(e) {
+  const r = screenCanvas.getBoundingClientRect();
+  const x = (e.clientX - r.left) * kWidth / r.width, y = (e.clientY - r.top) * kHeight / r.height;
+  return x >= kNameField.x1 && x <= kNameField.x2 && y >= kNameField.y1 && y <= kNameField.y2;
+}
+
 screenCanvas.addEventListener('contextmenu', e => e.preventDefault());
-screenCanvas.addEventListener('mousedown', () => screenCanvas.focus());
+screenCanvas.addEventListener('pointerdown', e => {
+  const before = pointerHeld;
+  pointerHeld = buttonsOf(e);
+  screenCanvas.setPointerCapture(e.pointerId);
+  sendPointer(e, pointerHeld & ~before);
+  // The canvas takes the focus so that keys reach the name entry; no text
+  // selection or scrolling starts from a press on the screen.
+  e.preventDefault();
+  screenCanvas.focus();
+});
+screenCanvas.addEventListener('pointermove', e => {
+  if (e.pointerType === 'mouse') pointerHeld = e.buttons & 7;
+  sendPointer(e, 0);
+});
+for (const type of ['pointerup', 'pointercancel']) {
+  screenCanvas.addEventListener(type, e => {
+    pointerHeld = e.pointerType === 'mouse' && type === 'pointerup' ? e.buttons & 7 : 0;
+    sendPointer(e, 0);
+    // A tap on the name field brings up the on-screen keyboard.
+    if (type === 'pointerup' && e.pointerType !== 'mouse' && onNameField(e)) keyEntry.focus();
+  });
+}
+
+// The text entry for on-screen keyboards: what is typed goes to the program as keys.
+const kEntryKeys = {Enter: 13, Backspace: 8, Escape: 27};
+keyEntry.addEventListener('keydown', e => {
+  if (!(e.key in kEntryKeys) || !Module._pixelmoorKeyByte) return;
+  e.preventDefault();
+  Module._pixelmoorKeyByte(kEntryKeys[e.key]);
+  if (e.key === 'Enter' || e.key === 'Escape') keyEntry.blur();
+});
+keyEntry.addEventListener('input', e => {
+  if (!Module._pixelmoorKeyByte) return;
+  if (e.inputType === 'deleteContentBackward') Module._pixelmoorKeyByte(8);
+  for (const c of e.data || '') if (c >= ' ' && c <= '~') Module._pixelmoorKeyByte(c.charCodeAt(0));
+  keyEntry.value = '';
+});
 
 const runFolder = '/run';
 const storedFolders = ['images', 'extimgs'];
-let downloadUrls = [];
-
-function listFiles(folder) {
-  const FS = Module.FS;
-  return FS.readdir(folder).filter(n => n !== '.' && n !== '..' && FS.isFile(FS.stat(folder + '/' + n).mode)).sort();
-}
-
-function downloadLink(name, bytes, type) {
-  const url = URL.createObjectURL(new Blob([bytes], {type}));
-  downloadUrls.push(url);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  a.textContent = name;
-  return a;
-}
+const storageNote = document.getElementById('storage-note');
+const storageLine = document.getElementById('storage');
 
 // Names of the tiles that the tile export writes: "tile", row, column, ".pik".
 const isTileName = name => /^tile[0-9]+\.pik$/i.test(name);
+let lastTiles = [];  // the tiles of the last tile export
 
-function showFiles() {
-  const FS = Module.FS;
-  for (const url of downloadUrls) URL.revokeObjectURL(url);
-  downloadUrls = [];
-  const tiles = [];
+function fileBytes(p) { return Module.FS.readFile(runFolder + '/' + p); }
+
+// Download links get their bytes when clicked, so the list reads no file.
+function downloadOnClick(a, name, bytesOf, type) {
+  a.download = name;
+  a.href = '#';
+  a.addEventListener('click', () => {
+    if (a.dataset.url) URL.revokeObjectURL(a.dataset.url);
+    a.dataset.url = URL.createObjectURL(new Blob([bytesOf()], {type}));
+    a.href = a.dataset.url;
+  });
+}
+
+function fileItem(p) {
+  const name = p.slice(p.indexOf('/') + 1);
+  const item = document.createElement('li');
+  const a = document.createElement('a');
+  a.textContent = name;
+  downloadOnClick(a, name, () => fileBytes(p), 'application/octet-stream');
+  const size = Module.FS.stat(runFolder + '/' + p).size;
+  const remove = document.createElement('button');
+  remove.type = 'button';
+  remove.className = 'remove';
+  remove.textContent = '×';
+  remove.title = 'Delete ' + p;
+  remove.addEventListener('click', () => {
+    if (confirm('Delete ' + p + ' from this browser?')) Module.pixelmoorRemoveFile(p);
+  });
+  item.append(a, ' (' + size + ' bytes) ', remove);
+  const why = Module.pixelmoorRefused().get(p);
+  if (why) {
+    item.classList.add('not-kept');
+    item.title = 'Not kept in this browser: ' + why;
+  }
+  return item;
+}
+
+// The list from the names the store knows; only the folders a change touched
+// are drawn again.
+function showFiles(changed) {
+  const stored = Module.pixelmoorStoredFiles();
+  const folders = changed ? new Set(changed.map(p => p.slice(0, p.indexOf('/')))) : new Set(storedFolders);
+  const writtenTiles = (changed || []).filter(p => p.startsWith('extimgs/') && isTileName(p.slice(8)) && stored.includes(p));
+  if (writtenTiles.length > 0) lastTiles = writtenTiles;
+  lastTiles = lastTiles.filter(p => stored.includes(p));
   for (const folder of storedFolders) {
+    if (!folders.has(folder)) continue;
     const list = document.getElementById('files-' + folder);
-    list.replaceChildren();
-    for (const name of listFiles(runFolder + '/' + folder)) {
-      const bytes = FS.readFile(runFolder + '/' + folder + '/' + name);
-      const item = document.createElement('li');
-      item.append(downloadLink(name, bytes, 'application/octet-stream'), ' (' + bytes.length + ' bytes)');
-      list.append(item);
-      if (folder === 'extimgs' && isTileName(name)) tiles.push({name, bytes});
-    }
+    list.replaceChildren(...stored.filter(p => p.startsWith(folder + '/')).map(fileItem));
   }
-  const zip = document.getElementById('tiles-zip');
-  zip.hidden = tiles.length === 0;
-  if (tiles.length > 0) {
-    const url = URL.createObjectURL(new Blob([storedZip(tiles)], {type: 'application/zip'}));
-    downloadUrls.push(url);
-    zip.href = url;
-    zip.download = 'tiles.zip';
-  }
+  document.getElementById('tiles-zip').hidden = lastTiles.length === 0;
+}
+
+downloadOnClick(document.getElementById('tiles-zip'), 'tiles.zip',
+                () => storedZip(lastTiles.map(p => ({name: p.slice(8), bytes: fileBytes(p)}))), 'application/zip');
+
+// Storage trouble is said at once and stays on the page.
+function storageProblem(text) {
+  storageLine.hidden = false;
+  storageLine.textContent = text;
+  if (!Module.pixelmoorStorageWorks()) storageNote.textContent = 'Not kept: this browser keeps nothing for the page. ' +
+                                                                 'Click a name to download it before you close the tab.';
+  if (Module.calledRun) showFiles();
+}
+
+// Asks that the browser keep the files, and shows the use and the quota.
+async function showStorageUse() {
+  if (!navigator.storage || !navigator.storage.estimate) return;
+  try {
+    if (navigator.storage.persist) await navigator.storage.persist();
+    const {usage, quota} = await navigator.storage.estimate();
+    const mb = n => (n / 1048576).toFixed(n < 10485760 ? 1 : 0) + ' MB';
+    document.getElementById('storage-use').textContent = mb(usage) + ' of ' + mb(quota) + ' used';
+  } catch { /* the browser does not say */ }
 }
 
 // A zip archive whose entries are stored uncompressed (the .pik text files
@@ -158,35 +263,76 @@ picture.addEventListener('change', () => {
   if (file) pictureName.value = file.name.replace(/\.[^.]*$/, '').replace(/[^A-Za-z0-9_\-]/g, '').slice(0, 7) || 'picture';
 });
 
-// Decodes the picture in the browser, without colour management, and hands its
-// RGBA pixels to the converter code compiled into the page, with the colour
-// mode of the list (0 exact, 1 nearest, 2 dither). Returns the file's name and
-// its number of records.
-async function pictureToRaster(file, name, mode) {
-  const bitmap = await createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-  const canvas = document.createElement('canvas');
-  canvas.width = bitmap.width;
-  canvas.height = bitmap.height;
-  const context = canvas.getContext('2d', {willReadFrequently: true});
-  context.drawImage(bitmap, 0, 0);
-  const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-  const path = new TextEncoder().encode(runFolder + '/extimgs/' + name + '.pik\0');
-  const buffer = Module._malloc(pixels.length + path.length);
-  if (!buffer) throw new Error('not enough memory for the picture');
-  let records;
-  try {
-    Module.HEAPU8.set(pixels, buffer);
-    Module.HEAPU8.set(path, buffer + pixels.length);
-    // Called straight, not through ccall: the program itself is suspended in
-    // its wait, and ccall would take this call for the end of that wait.
-    records = Module._pixelmoorPictureToRaster(buffer, bitmap.width, bitmap.height, buffer + pixels.length, mode);
-    if (records < 0) throw new Error('could not write ' + name + '.pik (error ' + -records + ')');
-  } finally {
-    Module._free(buffer);
-  }
-  await Module.pixelmoorFilesChanged();
-  return {file: name + '.pik', records};
+// The canvas of the editor, in pixels: what "fit" scales pictures down to.
+const kCanvasWidth = 460, kCanvasHeight = 360;
+const pictureFit = document.getElementById('picture-fit');
+
+// The picture converted in a worker of its own (picture-work.js): decoded
+// without colour management, refused over the converters' limit, scaled down
+// to fit the canvas when asked (high quality), and mapped by the converters'
+// code with the colour mode of the list (0 exact, 1 nearest, 2 dither). The tab
+// only stores the result. Returns the file's name and its number of records.
+function pictureToRaster(file, name, mode, fit) {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker('picture-worker.js');
+    const end = () => {
+      worker.terminate();
+      showPictureProgress(null);
+    };
+    showPictureProgress(0);
+    worker.onmessage = async e => {
+      const reply = e.data;
+      if (typeof reply.progress === 'number') return showPictureProgress(reply.progress);
+      end();
+      if (reply.error) return reject(new Error(reply.error));
+      if (reply.failed) return reject(new Error('could not write ' + name + '.pik (' + reply.failed + ')'));
+      try {
+        Module.FS.writeFile(runFolder + '/extimgs/' + name + '.pik', reply.bytes, {canOwn: true});
+        await Module.pixelmoorFilesChanged();
+        resolve({file: name + '.pik', records: reply.records});
+      } catch (error) {
+        reject(error);
+      }
+    };
+    worker.onerror = e => {
+      e.preventDefault();
+      end();
+      reject(new Error(e.message || 'the converter could not be loaded or stopped'));
+    };
+    const size = probedSize && probedSize.file === file ? {width: probedSize.width, height: probedSize.height} : null;
+    worker.postMessage({file, size, mode, fit: fit ? {width: kCanvasWidth, height: kCanvasHeight} : null});
+  });
 }
+
+const pictureProgress = document.getElementById('picture-progress');
+
+// The share of the picture's rows mapped so far; null hides it.
+function showPictureProgress(share) {
+  pictureProgress.hidden = share === null;
+  if (share === null) return;
+  pictureProgress.querySelector('progress').value = share;
+  pictureProgress.querySelector('span').textContent = share < 100 ? 'Converting… ' + share + ' %' : 'Writing the records…';
+}
+
+let probedSize = null;  // {file, width, height} of the picture chosen last
+
+// "Fit to the canvas" is on by default for a picture larger than the canvas.
+// The size from an image element that is never drawn: browsers decode its
+// pixels only to draw it, and a huge picture's would take gigabytes.
+picture.addEventListener('change', () => {
+  const file = picture.files[0];
+  if (!file) return;
+  const probe = new Image();
+  const url = URL.createObjectURL(file);
+  probe.onload = () => {
+    URL.revokeObjectURL(url);
+    if (picture.files[0] !== file) return;
+    probedSize = {file, width: probe.naturalWidth, height: probe.naturalHeight};
+    pictureFit.checked = probe.naturalWidth > kCanvasWidth || probe.naturalHeight > kCanvasHeight;
+  };
+  probe.onerror = () => URL.revokeObjectURL(url);  // said when it is converted
+  probe.src = url;
+});
 
 pictureConvert.addEventListener('click', async () => {
   const file = picture.files[0];
@@ -198,7 +344,7 @@ pictureConvert.addEventListener('click', async () => {
   }
   pictureConvert.disabled = true;
   try {
-    const done = await pictureToRaster(file, name, Number(pictureColours.value));
+    const done = await pictureToRaster(file, name, Number(pictureColours.value), pictureFit.checked);
     pictureResult.textContent = 'extimgs/' + done.file + ' is ready for Import (' + done.records +
                                 (done.records === 1 ? ' record).' : ' records).');
   } catch (e) {
@@ -208,21 +354,60 @@ pictureConvert.addEventListener('click', async () => {
   }
 });
 
+// The end of the program, whatever ended it: said over the screen, in words,
+// with a button to start again.
+let lastError = '';
+function showEnded(text) {
+  document.getElementById('ended-text').textContent = text;
+  document.getElementById('ended').hidden = false;
+  statusLine.textContent = text;
+}
+
+function showCover(id) {
+  document.getElementById(id).hidden = false;
+}
+
+document.getElementById('reload').addEventListener('click', () => location.reload());
+
 var Module = {
   canvas: screenCanvas,
   print: text => console.log(text),
-  printErr: text => { console.error(text); statusLine.textContent = text; },
+  printErr: text => {
+    console.error(text);
+    lastError = text;
+    statusLine.textContent = text;
+  },
   onRuntimeInitialized() {
+    document.getElementById('loading').hidden = true;
     statusLine.textContent = 'Running. Click the screen to give it the keys.';
     pictureConvert.disabled = !picture.files[0];
     showFiles();
+    showStorageUse();
     screenCanvas.focus();
+    // Offline use, once the page runs (it does not slow the first load).
+    if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
   },
-  pixelmoorOnFiles: showFiles,
+  onAbort: what => showEnded('Pixelmoor has stopped: ' + (lastError || what || 'an internal error') + '.'),
+  pixelmoorOnFiles: changed => { showFiles(changed); showStorageUse(); },
+  pixelmoorStorageProblem: storageProblem,
   pixelmoorToggleFullScreen: toggleFullScreen,
-  pixelmoorFailed: text => { statusLine.textContent = 'Could not start: ' + text; },
+  pixelmoorFailed: text => { document.getElementById('loading').hidden = true; showEnded('Could not start: ' + text); },
+  pixelmoorProgress: text => { document.getElementById('loading-text').textContent = text; },
   pixelmoorEnded: code => {
-    statusLine.textContent = code === 0 ? 'Pixelmoor has ended. Reload the page to start again.'
-                                        : 'Pixelmoor ended with error ' + code + '. Reload the page to start again.';
+    if (code === 0) showEnded('Pixelmoor has ended.');
+    else showEnded('Pixelmoor ended with error ' + code + (lastError ? ': ' + lastError : '.'));
+  },
+  pixelmoorInOtherTab: takeOver => {
+    showCover('other-tab');
+    statusLine.textContent = 'Pixelmoor is open in another tab.';
+    document.getElementById('take-over').onclick = () => {
+      document.getElementById('other-tab').hidden = true;
+      statusLine.textContent = 'Loading…';
+      takeOver();
+    };
+  },
+  pixelmoorTakenOver: () => {
+    showCover('taken-over');
+    statusLine.textContent = 'Pixelmoor went on in another tab; this one stopped editing.';
   },
 };

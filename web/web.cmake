@@ -12,6 +12,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PIXELMOOR_NODE})
 # on PATH, which finds Debian's node modules only when told where they are.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --modify NODE_PATH=path_list_prepend:/usr/share/nodejs)
 
+# The program ends by exception on a run-time error, through its clean-up; the
+# browser build catches exceptions as the native one does.
+add_compile_options(-fexceptions)
+
 add_subdirectory(imagedata)
 add_subdirectory(paint)
 add_subdirectory(tools)
@@ -21,7 +25,7 @@ add_library(webdevice STATIC paint/services/WebDevice.cpp paint/services/WebKeys
 target_link_libraries(webdevice PUBLIC paintservices)
 
 add_executable(pixelmoor web/WebMain.cpp)
-target_link_libraries(pixelmoor PRIVATE paintcore webdevice picturemapping)
+target_link_libraries(pixelmoor PRIVATE paintcore webdevice)
 set_target_properties(pixelmoor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PIXELMOOR_SITE_DIR} OUTPUT_NAME pixelmoor SUFFIX .js)
 target_link_options(pixelmoor PRIVATE
   -sASYNCIFY=1
@@ -31,14 +35,29 @@ target_link_options(pixelmoor PRIVATE
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pixelmoorPictureToRaster
-  -sEXPORTED_RUNTIME_METHODS=FS
-  -lidbfs.js
+  -fexceptions
+  -sEXPORTED_FUNCTIONS=_main,_pixelmoorPointer,_pixelmoorKeyByte,_pixelmoorFlushLog
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
   --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
 set_property(TARGET pixelmoor APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
 
+# "Picture to import" in a worker: the converters' colour code on its own.
+add_executable(pictureworker web/PictureWorker.cpp)
+target_link_libraries(pictureworker PRIVATE picturemapping)
+set_target_properties(pictureworker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PIXELMOOR_SITE_DIR} OUTPUT_NAME picture-worker SUFFIX .js)
+target_link_options(pictureworker PRIVATE
+  --no-entry
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=worker
+  -sFORCE_FILESYSTEM=1
+  -fexceptions
+  -sEXPORTED_FUNCTIONS=_malloc,_free,_pixelmoorPictureToRaster,_pixelmoorPictureRefusal,_pixelmoorErrorText
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
+  --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/picture-work.js)
+set_property(TARGET pictureworker APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/picture-work.js)
+
 # The page and its resource images.
-set(PIXELMOOR_PAGE_FILES index.html page.js page.css)
+set(PIXELMOOR_PAGE_FILES index.html page.js page.css sw.js manifest.webmanifest icon.svg)
 foreach(f IN LISTS PIXELMOOR_PAGE_FILES)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${PIXELMOOR_SITE_DIR}/${f} COPYONLY)
 endforeach()

@@ -21,24 +21,27 @@ constexpr const char* kCanvas = "#screen";
 
 EM_JS(int, pageHasCanvas, (), { return Module.canvas ? 1 : 0; });
 
-// RGBA bytes of the whole screen onto the canvas, one call per changed frame.
-// The image views the program's memory, so it is made again only when that grows.
-EM_JS(void, putScreen, (const void* rgba, int width, int height), {
+// RGBA bytes of the screen's rows first to first + count onto the canvas, one
+// call per changed frame. The image views the program's memory, so it is made
+// again only when that grows.
+EM_JS(void, putScreen, (const void* rgba, int width, int height, int first, int count), {
     if (!Module.screenContext) Module.screenContext = Module.canvas.getContext('2d', {alpha : false});
     const image = Module.screenImage;
     if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
         Module.screenImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
     }
-    Module.screenContext.putImageData(Module.screenImage, 0, 0);
+    Module.screenContext.putImageData(Module.screenImage, 0, 0, 0, first, width, count);
 });
 
 // Gives control back to the browser: for `ms` milliseconds if any, then until
 // the next frame when the screen changed, else for the rest of a 60 Hz tick
-// (an unchanged page then makes the browser draw no frames at all). A hidden
-// page gets no frames, so the program rests with it.
+// (an unchanged page then makes the browser draw no frames at all). After a
+// second with no change, no input and no button held, for up to a tenth of a
+// second, ended at once by input (Module.pixelmoorWake): an idle editor then
+// costs next to nothing. A hidden page gets no frames, so the program rests with it.
 // Module.pixelmoorWaits counts the waits (one a pass of the editor loop), so
 // that scripted sessions can move in step with the program.
-EM_ASYNC_JS(void, yieldToBrowser, (int ms, int drawn), {
+EM_ASYNC_JS(void, yieldToBrowser, (int ms, int drawn, int resting), {
     Module.pixelmoorWaits = (Module.pixelmoorWaits || 0) + 1;
     await new Promise(resume => {
         const frame = () => {
@@ -46,12 +49,22 @@ EM_ASYNC_JS(void, yieldToBrowser, (int ms, int drawn), {
             else {
                 // Timers may fire a little early: the ticks are counted, not read off the clock.
                 const now = performance.now();
-                Module.pixelmoorTick = Math.max((Module.pixelmoorTick || 0) + 1000 / 60, now + 4);
-                setTimeout(resume, Module.pixelmoorTick - now);
+                Module.pixelmoorTick = Math.max((Module.pixelmoorTick || 0) + (resting ? 100 : 1000 / 60), now + 4);
+                const timer = setTimeout(() => { Module.pixelmoorWake = null; resume(); }, Module.pixelmoorTick - now);
+                if (resting) Module.pixelmoorWake = () => {
+                    Module.pixelmoorWake = null;
+                    Module.pixelmoorTick = performance.now();
+                    clearTimeout(timer);
+                    resume();
+                };
             }
         };
         if (ms > 0) setTimeout(frame, ms); else frame();
     });
+});
+
+EM_JS(void, wakeProgram, (), {
+    if (Module.pixelmoorWake) Module.pixelmoorWake();
 });
 
 EM_JS(double, wallClockMillis, (), { return Date.now(); });
@@ -98,15 +111,13 @@ struct WebDevice final : Device {
     bool quitRequested() override { return false; }
     std::uint64_t clockMillis() override { return static_cast<std::uint64_t>(wallClockMillis()); }
     void filesChanged() override { notifyFilesChanged(); }
-    // The stroke log written out since the last look (at most once a second):
-    // the browser's copy is brought up to date, so a closed tab keeps it.
+    // The stroke log written out since the last pass (the program writes it at
+    // every press end and once a second while painting): the page stores the
+    // new part at once, so a reload right after a press keeps it.
     void watchStrokeLog() {
-        const double now = wallClockMillis();
-        if (now - logCheckedAt < 1000) return;
-        logCheckedAt = now;
         struct stat st {};
         const long long stamp = ::stat("savebuf.buf", &st) == 0 ? st.st_size * 1000003LL + st.st_mtime : -1;
-        if (stamp != logStamp && logStamp != kUnseen) notifyFilesChanged();
+        if (stamp != logStamp) notifyFilesChanged();  // the first look stores what start-up recovered
         logStamp = stamp;
     }
 
@@ -114,11 +125,10 @@ struct WebDevice final : Device {
         if (keyCount + count > kKeyRingSize) return;  // full: the key is lost
         for (int i = 0; i < count; ++i) keyRing[(keyHead + keyCount++) % kKeyRingSize] = bytes[i];
     }
-    void movePointer(const EmscriptenMouseEvent& e) {
-        double w = 0, h = 0;
-        if (emscripten_get_element_css_size(kCanvas, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1 || h < 1) return;
-        x = std::clamp(static_cast<int>(std::floor(e.targetX * kScreenWidth / w)), 0, kScreenWidth - 1);
-        y = std::clamp(static_cast<int>(std::floor(e.targetY * kScreenHeight / h)), 0, kScreenHeight - 1);
+    // A position in screen pixels, fractional, from the page's pointer events.
+    void movePointer(double offsetX, double offsetY, double cssWidth, double cssHeight) {
+        x = screenPixelAt(offsetX, cssWidth, kScreenWidth);
+        y = screenPixelAt(offsetY, cssHeight, kScreenHeight);
     }
 
     bool displayOpen = false;
@@ -129,9 +139,10 @@ struct WebDevice final : Device {
     std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgba{};
     Framebuffer shown{};
     bool shownValid = false;
-    static constexpr long long kUnseen = -2;
-    long long logStamp = kUnseen;
-    double logCheckedAt = 0;
+    long long logStamp = -2;  // no look yet
+    static constexpr int kQuietPassesToRest = 60;
+    int quietPasses = 0;
+    bool inputSeen = false;  // an event since the last pass
 
     static constexpr int kKeyRingSize = 128;
     std::array<std::uint8_t, kKeyRingSize> keyRing{};
@@ -144,33 +155,9 @@ struct WebDevice final : Device {
     int editCount = 0;
 };
 
-unsigned buttonOfDom(unsigned short domButton) {
-    switch (domButton) {
-    case 0: return 1;  // left
-    case 2: return 2;  // right
-    case 1: return 4;  // middle
-    default: return 0;
-    }
-}
-
-EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void* data) {
-    auto& d = *static_cast<WebDevice*>(data);
-    d.movePointer(*e);
-    const unsigned bit = buttonOfDom(e->button);
-    d.buttons |= bit;
-    d.latchedButtons |= bit;
-    return EM_FALSE;  // the page focuses the canvas on the same event
-}
-
-EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void* data) {
-    static_cast<WebDevice*>(data)->movePointer(*e);
-    return EM_FALSE;
-}
-
-// Registered on the window, so a release outside the canvas is seen too.
-EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* e, void* data) {
-    static_cast<WebDevice*>(data)->buttons &= ~buttonOfDom(e->button);
-    return EM_FALSE;
+WebDevice& theDevice() {
+    static WebDevice device;
+    return device;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* data) {
@@ -181,6 +168,8 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* data) {
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
     auto& d = *static_cast<WebDevice*>(data);
     const WebKey k = translateDomKey(e->key, e->altKey, e->ctrlKey, e->metaKey, e->shiftKey);
+    d.inputSeen = true;
+    wakeProgram();
     if (k.toggleFullScreen) {
         if (!e->repeat) toggleFullScreen();
         return EM_TRUE;
@@ -197,9 +186,6 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
 
 void registerEvents(WebDevice* d, bool on) {
     void* data = on ? d : nullptr;
-    emscripten_set_mousedown_callback(kCanvas, data, EM_FALSE, on ? onMouseDown : nullptr);
-    emscripten_set_mousemove_callback(kCanvas, data, EM_FALSE, on ? onMouseMove : nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? onMouseUp : nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? onBlur : nullptr);
     emscripten_set_keydown_callback(kCanvas, data, EM_FALSE, on ? onKeyDown : nullptr);
 }
@@ -223,21 +209,34 @@ void WebDevice::closeDisplay() {
 }
 
 void WebDevice::wait(const Framebuffer& screen, unsigned ms) {
-    // Drawing an unchanged screen again would cost most of the idle time.
+    // Only the rows that changed are converted and drawn: a moving pointer
+    // changes a few rows of the screen.
     bool drawn = false;
-    if (displayOpen && (!shownValid || std::memcmp(shown.pixels, screen.pixels, sizeof screen.pixels) != 0)) {
-        for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) rgba[i] = rgbaOfIndex[screen.pixels[i]];
-        putScreen(rgba.data(), kScreenWidth, kScreenHeight);
-        std::memcpy(shown.pixels, screen.pixels, sizeof screen.pixels);
-        shownValid = true;
-        drawn = true;
+    if (displayOpen) {
+        int first = 0, last = kScreenHeight - 1;
+        if (shownValid) {
+            const auto row = [&](int y) { return std::memcmp(shown.pixels + y * kScreenWidth, screen.pixels + y * kScreenWidth, kScreenWidth); };
+            while (first < kScreenHeight && row(first) == 0) ++first;
+            while (last > first && row(last) == 0) --last;
+        }
+        if (first < kScreenHeight) {
+            for (int i = first * kScreenWidth; i < (last + 1) * kScreenWidth; ++i) rgba[i] = rgbaOfIndex[screen.pixels[i]];
+            putScreen(rgba.data(), kScreenWidth, kScreenHeight, first, last - first + 1);
+            std::memcpy(shown.pixels + first * kScreenWidth, screen.pixels + first * kScreenWidth,
+                        std::size_t(last - first + 1) * kScreenWidth);
+            shownValid = true;
+            drawn = true;
+        }
     }
     watchStrokeLog();
-    yieldToBrowser(static_cast<int>(ms), drawn);
+    const bool input = inputSeen || buttons != 0 || keyCount > 0;
+    inputSeen = false;
+    quietPasses = drawn || input ? 0 : std::min(quietPasses + 1, kQuietPassesToRest);
+    yieldToBrowser(static_cast<int>(ms), drawn, quietPasses >= kQuietPassesToRest);
 }
 
 int WebDevice::readKey() {
-    while (keyCount == 0) yieldToBrowser(0, 0);
+    while (keyCount == 0) yieldToBrowser(0, 0, 0);
     const int byte = keyRing[keyHead];
     keyHead = (keyHead + 1) % kKeyRingSize;
     --keyCount;
@@ -246,9 +245,35 @@ int WebDevice::readKey() {
 
 }  // namespace
 
-Device& webDevice() {
-    static WebDevice device;
-    return device;
-}
+Device& webDevice() { return theDevice(); }
 
 }  // namespace pixelmoor
+
+extern "C" {
+
+// The page's pointer events (mouse, touch and pen alike): the position in CSS
+// pixels from the canvas corner with the canvas size, the buttons held (bit 1
+// left, 2 right, 4 middle) and those pressed by this event, which a reading
+// sees even when released before it.
+EMSCRIPTEN_KEEPALIVE void pixelmoorPointer(double offsetX, double offsetY, double cssWidth, double cssHeight,
+                                           unsigned held, unsigned pressed) {
+    auto& d = pixelmoor::theDevice();
+    if (!d.displayOpen) return;
+    d.movePointer(offsetX, offsetY, cssWidth, cssHeight);
+    d.buttons = held & 7u;
+    d.latchedButtons |= pressed & 7u;
+    d.inputSeen = true;
+    pixelmoor::wakeProgram();
+}
+
+// A key byte from the page's text entry for on-screen keyboards.
+EMSCRIPTEN_KEEPALIVE void pixelmoorKeyByte(int byte) {
+    auto& d = pixelmoor::theDevice();
+    if (!d.displayOpen || byte < 0 || byte > 255) return;
+    const auto b = static_cast<std::uint8_t>(byte);
+    d.pushKeyBytes(&b, 1);
+    d.inputSeen = true;
+    pixelmoor::wakeProgram();
+}
+
+}  // extern "C"

@@ -1,5 +1,8 @@
 #include "WebKeys.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pixelmoor {
 
 namespace {
@@ -57,6 +60,14 @@ WebKey translateDomKey(std::string_view key, bool alt, bool ctrl, bool meta, boo
         break;
     }
     return k;
+}
+
+int screenPixelAt(double offset, double extent, int pixels) {
+    if (!(extent > 0) || !std::isfinite(offset)) return 0;
+    // A hair added so that an offset that is exactly a pixel's edge in
+    // device pixels, rounded down in the division, still lands on that pixel.
+    const double at = std::floor(offset * pixels / extent + 1e-6);
+    return static_cast<int>(std::clamp(at, 0.0, double(pixels - 1)));
 }
 
 }  // namespace pixelmoor

@@ -1,6 +1,6 @@
 #pragma once
-// Keys of the browser page as the program gets them, from the DOM's key names.
-// Pure, so it is tested without a browser.
+// Keys and pointer positions of the browser page as the program gets them.
+// Pure, so they are tested without a browser.
 #include <cstdint>
 #include <string_view>
 
@@ -18,5 +18,10 @@ struct WebKey {
 // `key` is KeyboardEvent.key. Keys with Ctrl or Meta held belong to the browser
 // and give nothing, except the undo keys, which the page keeps from it.
 WebKey translateDomKey(std::string_view key, bool alt, bool ctrl, bool meta, bool shift = false);
+
+// The screen pixel (0 to pixels - 1) under a pointer `offset` CSS pixels from
+// the canvas edge, the canvas being `extent` CSS pixels long. Offsets are
+// fractional: at a zoom or pixel ratio like 1.25 whole CSS pixels skip screen pixels.
+int screenPixelAt(double offset, double extent, int pixels);
 
 }  // namespace pixelmoor

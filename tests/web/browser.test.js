@@ -6,7 +6,6 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const {execFileSync} = require('child_process');
 const h = require('./helpers.js');
 
@@ -106,12 +105,16 @@ test('the logo screen and the editor show the palette colours at their places, o
 test('the screen scales by whole numbers, crisp, with the system pointer hidden, and the pointer maps back', async t => {
   const page = await freshPage(t);
   if (!page) return;
-  for (const [width, height, scale] of [[1000, 700, 1], [1700, 1100, 2], [2300, 1500, 3], [600, 400, 1]]) {
+  // A window without room for the whole screen scales it down to what fits
+  // (a stage of 600 x 400 CSS pixels on a narrow window: 5/6).
+  for (const [width, height, scale] of [[1000, 700, 1], [1700, 1100, 2], [2300, 1500, 3], [600, 400, 5 / 6]]) {
     await page.setViewport({width, height, deviceScaleFactor: 1});
     await h.frames(page, 2);
     const style = await page.$eval('#screen', c => ({w: c.getBoundingClientRect().width, h: c.getBoundingClientRect().height,
       rendering: getComputedStyle(c).imageRendering, cursor: getComputedStyle(c).cursor}));
-    assert.deepEqual([style.w, style.h], [640 * scale, 480 * scale], `viewport ${width} x ${height}`);
+    // Layout rounds to 1/64 of a CSS pixel.
+    assert.deepEqual([style.w, style.h].map(n => Math.round(n * 8) / 8), [640 * scale, 480 * scale].map(n => Math.round(n * 8) / 8),
+                     `viewport ${width} x ${height}`);
     assert.equal(style.rendering, 'pixelated');
     assert.equal(style.cursor, 'none');
   }
@@ -239,6 +242,7 @@ test('tile export writes the tiles the Linux program writes, and the zip link ho
   const zip = Buffer.from(await page.evaluate(async () => {
     const link = document.getElementById('tiles-zip');
     if (link.hidden) return [];
+    link.dispatchEvent(new MouseEvent('click', {cancelable: true}));  // the zip is made when the link is clicked
     return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
   }));
   const entries = storedEntries(zip);
@@ -275,34 +279,10 @@ function bmpOf(rows) {
 // An 8-bit RGBA PNG of the given rows of [r, g, b, a] pixels, with no colour
 // space chunk, so the browser and the converters' PNG decoder give the same values.
 function pngOf(rows) {
-  const crcTable = Array.from({length: 256}, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = bytes => {
-    let c = 0xFFFFFFFF;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
-    return (c ^ 0xFFFFFFFF) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-    const out = Buffer.alloc(body.length + 8);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc(body), body.length + 4);
-    return out;
-  };
   const height = rows.length, width = rows[0].length;
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;  // bits per sample
-  header[9] = 6;  // RGBA
-  const raw = Buffer.alloc(height * (1 + 4 * width));  // each row with filter 0
-  rows.forEach((row, y) => row.forEach((p, x) => raw.set(p, y * (1 + 4 * width) + 1 + 4 * x)));
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', header),
-                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+  const rgba = Buffer.alloc(width * height * 4);
+  rows.forEach((row, y) => row.forEach((p, x) => rgba.set(p, (y * width + x) * 4)));
+  return h.pngOfRgba(width, height, rgba);
 }
 
 // The palette's mapped colours by index, from the GIMP palette of the native build.
@@ -313,20 +293,6 @@ function mappedColours() {
     if (m) colours.set(Number(m[4]), (Number(m[1]) << 16) | (Number(m[2]) << 8) | Number(m[3]));
   }
   return colours;
-}
-
-// The native bmp2pik run on a picture in a folder of its own, with its options;
-// returns the folder and the .pik it wrote.
-function bmp2pikOf(t, file, bytes, options) {
-  const bmp2pik = path.join(h.nativeBuild, 'bin/bmp2pik');
-  assert.ok(fs.existsSync(bmp2pik), 'the native bmp2pik is needed (' + h.nativeBuild + ')');
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelmoor-picture-'));
-  t.after(() => fs.rmSync(work, {recursive: true, force: true}));
-  fs.writeFileSync(path.join(work, file), bytes);
-  const base = file.replace(/\.[^.]*$/, '');
-  if (options === null) execFileSync(bmp2pik, [], {cwd: work, input: base + '\n\n'});  // the dialogue
-  else execFileSync(bmp2pik, [...options, '-q', '-o', base + '.PIK', file], {cwd: work});
-  return {work, expected: fs.readFileSync(path.join(work, base + '.PIK'))};
 }
 
 // "Picture to import" in the page, in the colour mode of the list's value;
@@ -362,7 +328,7 @@ test('a BMP picture becomes the .pik bmp2pik writes, and Import draws it', async
   const rows = [];
   for (let y = 0; y < 12; ++y) rows.push(Array.from({length: 20}, (_, x) =>
     [0x8000FF, 0xFFFFFF, 0x123457, 0x0000AA, 0x55FF55, 0xFF5555][(x + y) % 6]));
-  const {work, expected} = bmp2pikOf(t, 'bmpimp.bmp', bmpOf(rows), null);
+  const {work, expected} = h.bmp2pikOf(t, 'bmpimp.bmp', bmpOf(rows), null);
 
   const {result, pik} = await convertInPage(page, path.join(work, 'bmpimp.bmp'), 'bmpimp');
   assert.match(result, /ready for Import/);
@@ -392,8 +358,8 @@ test('a PNG photo dithered in the page is the .pik bmp2pik --dither writes, and 
     if (k % 19 === 7) return [255, 0, 0, 255];
     return [(x * 4 + 3) & 0xFF, (y * 255 / (height - 1)) | 0, ((x + y) * 3) & 0xFF, k % 23 === 11 ? 0 : 255];
   }));
-  const {work, expected} = bmp2pikOf(t, 'photo.png', pngOf(rows), ['--dither']);
-  const nearest = bmp2pikOf(t, 'photo.png', pngOf(rows), ['--nearest']).expected;
+  const {work, expected} = h.bmp2pikOf(t, 'photo.png', pngOf(rows), ['--dither']);
+  const nearest = h.bmp2pikOf(t, 'photo.png', pngOf(rows), ['--nearest']).expected;
   assert.ok(!expected.equals(nearest), 'the picture is one dithering changes');
 
   const {result, pik} = await convertInPage(page, path.join(work, 'photo.png'), 'photo', '2');

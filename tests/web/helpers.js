@@ -218,7 +218,59 @@ async function playSession(page, file) {
   await passes(page, kHold);
 }
 
+// A PNG of the given header fields and filtered rows, with no colour space
+// chunk, so the browser and SDL2_image decode it to the same values.
+function pngFile(width, height, bitDepth, colourType, raw) {
+  const crcTable = Array.from({length: 256}, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = bytes => {
+    let c = 0xFFFFFFFF;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), body.length + 4);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = bitDepth;
+  header[9] = colourType;
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// An 8-bit RGBA PNG of width x height pixels, given row after row.
+function pngOfRgba(width, height, rgba) {
+  const raw = Buffer.alloc(height * (1 + 4 * width));  // each row with filter 0
+  for (let y = 0; y < height; ++y) rgba.copy(raw, y * (1 + 4 * width) + 1, y * 4 * width, (y + 1) * 4 * width);
+  return pngFile(width, height, 8, 6, raw);
+}
+
+// The native bmp2pik run on a picture in a folder of its own, with its options
+// (null: its dialogue); returns the folder and the .pik it wrote.
+function bmp2pikOf(t, file, bytes, options) {
+  const bmp2pik = path.join(nativeBuild, 'bin/bmp2pik');
+  if (!fs.existsSync(bmp2pik)) throw new Error('the native bmp2pik is needed (' + nativeBuild + ')');
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelmoor-picture-'));
+  t.after(() => fs.rmSync(work, {recursive: true, force: true}));
+  fs.writeFileSync(path.join(work, file), bytes);
+  const base = file.replace(/\.[^.]*$/, '');
+  if (options === null) execFileSync(bmp2pik, [], {cwd: work, input: base + '\n\n'});  // the dialogue
+  else execFileSync(bmp2pik, [...options, '-q', '-o', base + '.PIK', file], {cwd: work});
+  return {work, expected: fs.readFileSync(path.join(work, base + '.PIK'))};
+}
+
 module.exports = {
   repo, site, nativeBuild, kWidth, kHeight, launchBrowser, startServer, sleep, frames, openPage, reload,
   passes, canvasOrigin, canvasRgb, screenshotRgb, decodePng, decodePpm, hexAt, differences, parseSession, playSession,
+  pngFile, pngOfRgba, bmp2pikOf,
 };
