@@ -274,13 +274,19 @@ for (const delay of [0, 100, 400]) {
     await running(page);
     await h.frames(page, 5);
     const kept = strokes(await readRunFile(page, 'kept/savebuf.buf'));
-    // Start-up recovers the leftover log as images/recover.pik.
+    // Start replays the leftover log onto the canvas: every dab is back on the screen.
     await passLogo(page);
-    await page.waitForFunction(() => Module.FS.analyzePath('/run/images/recover.pik').exists, {timeout: 5000});
-    const recovered = strokes(await readRunFile(page, 'images/recover.pik'));
+    await page.mouse.move(0, 0);
+    const painted = rgb => Array.from({length: 16}, (_, i) => 100 + 4 * i).every(x => h.hexAt(rgb, x, 200) !== 'CBCBCB');
+    let screen = null;
+    for (let i = 0; i < 50; ++i) {
+      await h.frames(page, 3);
+      screen = await h.canvasRgb(page);
+      if (painted(screen)) break;
+    }
     for (let x = 100; x <= 160; x += 4) {
       assert.ok(kept.some(r => r[2] === x && r[3] === 200), `the dab at ${x},200 is in the log after the reload`);
-      assert.ok(recovered.some(r => r[2] === x && r[3] === 200), `the dab at ${x},200 is recovered`);
+      assert.notEqual(h.hexAt(screen, x, 200), 'CBCBCB', `the dab at ${x},200 is back on the canvas`);
     }
     assert.deepEqual(page.errors, []);
   });
