@@ -199,15 +199,12 @@ TEST(ParallelPik2bmp, AChunkFromAnyByteOnPaintsOnlyTheGeneralReadersRecords) {
         "6 5\r\n4\x01\n\x02 3\r\n1 1\n5 4 9 8 7\r\n2 3 4\r\n",
         columnOrder(4, 3),  // plain: the chunks meet from the first to the last
     };
-    std::uint8_t bgr[256][3];
-    for (int i = 0; i < 256; ++i) bgr[i][0] = std::uint8_t(i), bgr[i][1] = std::uint8_t(i ^ 0x5a), bgr[i][2] = std::uint8_t(255 - i);
     for (const std::string& pik : files) {
         TempDir dir;
         writeFile(dir / "pic.PIK", pik);
         const GeneralReading g = readPlaced(dir / "pic.PIK");
-        const std::size_t pitch = std::size_t(g.width) * 3;
-        std::vector<std::uint8_t> got(pitch * std::size_t(g.height)), want(got.size());
-        const PaintTarget t{g.width, g.height, pitch, got.data(), bgr};
+        std::vector<std::uint8_t> got(std::size_t(g.width) * std::size_t(g.height)), want(got.size());
+        const PaintTarget t{g.width, g.height, got.data()};
         const int fd = ::open((dir / "pic.PIK").c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         RecordChunk c;
@@ -237,7 +234,7 @@ TEST(ParallelPik2bmp, AChunkFromAnyByteOnPaintsOnlyTheGeneralReadersRecords) {
                     const RasterRecord& r = p.record;
                     if (p.start < c.start || p.start >= c.end) continue;
                     if (r.index < 0 || r.index > 255 || r.x < 0 || r.x >= g.width || r.y < 0 || r.y >= g.height) continue;
-                    std::copy_n(bgr[r.index], 3, want.begin() + std::ptrdiff_t(std::size_t(r.y) * pitch + std::size_t(r.x) * 3));
+                    want[std::size_t(r.x) * std::size_t(g.height) + std::size_t(r.y)] = std::uint8_t(r.index);
                     ++painted;
                 }
                 EXPECT_TRUE(got == want) << "chunk painted [" << c.start << ", " << c.end << ")";

@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "ColumnTiles.hpp"
 #include "OrderedPipeline.hpp"
 #include "TextWriter.hpp"
 
@@ -81,6 +82,101 @@ int writeRows(int fd, Bitmap24& bitmap, std::size_t rowBytes) {
     return 0;
 }
 
+// Whitened in bands on several threads: the first touch of each page, where the
+// system clears it, costs as much as the fill itself.
+void fillInBands(std::uint8_t* pixels, std::size_t bytes, std::uint8_t value) {
+    const std::size_t bands = (bytes + kWhiteningBand - 1) / kWhiteningBand;
+    runOrdered(
+        bands, bands > 1 ? pipelineWorkers(6) : 0, std::min<std::size_t>(bands, 8),
+        [&](std::size_t k, std::size_t) {
+            const std::size_t from = k * kWhiteningBand;
+            std::memset(pixels + from, value, std::min(kWhiteningBand, bytes - from));
+        },
+        [](std::size_t, std::size_t) { return true; });
+}
+
+// Small pages: large ones spared a TLB miss per record, but where memory is
+// fragmented the system compacts it first, which cost more than they saved.
+// Mapped apart, so that the memory goes back to the system when released.
+bool mapPixels(std::unique_ptr<std::uint8_t[], PixelMemory>& pixels, std::size_t bytes) {
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    pixels = std::unique_ptr<std::uint8_t[], PixelMemory>(static_cast<std::uint8_t*>(mapped), PixelMemory{bytes});
+    return true;
+}
+
+// Rows an odd number of cache lines apart, so that a column's pixels spread over
+// all cache sets; the file's rows are written from the rows as they lie.
+std::size_t bitmapPitch(int width) {
+    std::size_t pitch = (std::size_t(width) * 3 + 63) & ~std::size_t(63);
+    if (pitch / 64 % 2 == 0) pitch += 64;
+    return pitch;
+}
+
+// A plane is coloured in bands of rows: each band's indices gathered row by row
+// from the columns by tiles, then each row coloured in one pass.
+constexpr int kBandRows = 64;
+
+void colourRow(const std::uint8_t* indices, int width, std::uint8_t* out, const std::uint8_t (*bgr)[3]) {
+    for (int x = 0; x < width; ++x, out += 3) std::memcpy(out, bgr[indices[x]], 3);
+}
+
+struct BandColouring {
+    const IndexPlane& plane;
+    std::size_t bands;
+    std::size_t slots;
+    std::unique_ptr<std::uint8_t[]> indices;  // a band's indices per slot
+    std::uint8_t bgr[256][3];
+
+    explicit BandColouring(const IndexPlane& p)
+        : plane(p),
+          bands((std::size_t(p.height) + kBandRows - 1) / kBandRows),
+          slots(std::min<std::size_t>(bands, 8)),
+          indices(std::make_unique_for_overwrite<std::uint8_t[]>(slots * bandBytes())) {
+        const std::array<Rgb, 256>& colors = paintColors();
+        for (std::size_t i = 0; i < 256; ++i) {
+            bgr[i][0] = colors[i].b;
+            bgr[i][1] = colors[i].g;
+            bgr[i][2] = colors[i].r;
+        }
+    }
+    std::size_t bandBytes() const { return std::size_t(plane.width) * kBandRows; }
+    // Threads pay only where there are several bands to colour.
+    int workers() const { return bands >= 4 ? pipelineWorkers(6) : 0; }
+    int rowsOf(std::size_t k) const { return std::min(kBandRows, plane.height - int(k) * kBandRows); }
+
+    // Band k's indices (rows k * kBandRows on, top first), width bytes a row.
+    const std::uint8_t* indicesOf(std::size_t k, std::size_t slot) {
+        std::uint8_t* const out = indices.get() + slot * bandBytes();
+        const std::uint8_t* const columns = plane.indices.get();
+        const std::size_t h = std::size_t(plane.height);
+        walkColumnTiles(
+            plane.width, int(k) * kBandRows, rowsOf(k), out, [&](int x) { return columns + std::size_t(x) * h; },
+            [](const std::uint8_t* column, int y, int) { return column[y]; });
+        return out;
+    }
+};
+
+// Makes the file at path from the header and what writeRows writes to its
+// descriptor, replacing an older file only once it is complete.
+template <typename WriteRows>
+int saveBmpWith(int width, int height, const std::string& path, WriteRows writeRows) {
+    const std::size_t rowBytes = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+    std::uint8_t header[kHeaderBytes];
+    bmpHeader(header, width, height, rowBytes);
+    // The temporary beside the target and the rename come from the text writer's safe replace.
+    TextWriter target;
+    int e = createText(target, path, WriteMode::ReplaceSafely);
+    if (!e) e = writeBytes(target, reinterpret_cast<const char*>(header), sizeof header);
+    if (!e) e = flushText(target);
+    if (!e) e = writeRows(target.fd, rowBytes);
+    if (e) {
+        abandonText(target);
+        return e;
+    }
+    return closeText(target);
+}
+
 }  // namespace
 
 void PixelMemory::operator()(std::uint8_t* p) const {
@@ -89,51 +185,87 @@ void PixelMemory::operator()(std::uint8_t* p) const {
 
 bool createWhiteBitmap(Bitmap24& bitmap, int width, int height) {
     bitmap = Bitmap24{};
-    if (width <= 0 || height <= 0) return false;
-    // Rows an odd number of cache lines apart: records come column by column, and a
-    // stride of a power of two times a line would crowd them into a few cache sets.
-    // The file's rows are written from the rows as they lie.
-    std::size_t pitch = (std::size_t(width) * 3 + 63) & ~std::size_t(63);
-    if (pitch / 64 % 2 == 0) pitch += 64;
-    const std::size_t bytes = pitch * std::size_t(height);
-    // Small pages: large ones spared a TLB miss per record, but where memory is
-    // fragmented the system compacts it first, which cost more than they saved.
-    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return false;
-    bitmap.pixels = std::unique_ptr<std::uint8_t[], PixelMemory>(static_cast<std::uint8_t*>(mapped), PixelMemory{bytes});
-    // Whitened in bands on several threads: the first touch of each page, where the
-    // system clears it, costs as much as the fill itself.
-    const std::size_t bands = (bytes + kWhiteningBand - 1) / kWhiteningBand;
-    std::uint8_t* const pixels = bitmap.pixels.get();
-    runOrdered(
-        bands, bands > 1 ? pipelineWorkers(6) : 0, std::min<std::size_t>(bands, 8),
-        [&](std::size_t k, std::size_t) {
-            const std::size_t from = k * kWhiteningBand;
-            std::memset(pixels + from, 0xFF, std::min(kWhiteningBand, bytes - from));
-        },
-        [](std::size_t, std::size_t) { return true; });
+    const std::size_t pitch = bitmapPitch(width);
+    if (width <= 0 || height <= 0 || !mapPixels(bitmap.pixels, pitch * std::size_t(height))) return false;
+    fillInBands(bitmap.pixels.get(), pitch * std::size_t(height), 0xFF);
     bitmap.width = width;
     bitmap.height = height;
     bitmap.pitch = pitch;
     return true;
 }
 
+bool createWhitePlane(IndexPlane& plane, int width, int height) {
+    plane = IndexPlane{};
+    const std::size_t bytes = std::size_t(width) * std::size_t(height);
+    if (width <= 0 || height <= 0 || !mapPixels(plane.indices, bytes)) return false;
+    fillInBands(plane.indices.get(), bytes, kWhiteIndex);
+    plane.width = width;
+    plane.height = height;
+    return true;
+}
+
+const std::array<Rgb, 256>& paintColors() {
+    static const std::array<Rgb, 256> colors = [] {
+        std::array<Rgb, 256> c;
+        for (int i = 0; i < 256; ++i) c[std::size_t(i)] = colorOfIndex(i).value_or(displayColor(std::uint8_t(i)));
+        return c;
+    }();
+    return colors;
+}
+
+bool bitmapOfPlane(const IndexPlane& plane, Bitmap24& bitmap) {
+    bitmap = Bitmap24{};
+    const std::size_t pitch = bitmapPitch(plane.width);
+    if (!plane.indices || !mapPixels(bitmap.pixels, pitch * std::size_t(plane.height))) return false;
+    bitmap.width = plane.width;
+    bitmap.height = plane.height;
+    bitmap.pitch = pitch;
+    std::uint8_t* const pixels = bitmap.pixels.get();
+    BandColouring colouring(plane);
+    runOrdered(
+        colouring.bands, colouring.workers(), colouring.slots,
+        [&](std::size_t k, std::size_t slot) {
+            const std::uint8_t* rowIndices = colouring.indicesOf(k, slot);
+            const int y0 = int(k) * kBandRows;
+            for (int y = y0; y < y0 + colouring.rowsOf(k); ++y, rowIndices += plane.width)
+                colourRow(rowIndices, plane.width, pixels + std::size_t(y) * pitch, colouring.bgr);
+        },
+        [](std::size_t, std::size_t) { return true; });
+    return true;
+}
+
 int saveBmpFile(Bitmap24& bitmap, const std::string& path) {
     if (!bitmap.pixels) return ENOMEM;
-    const std::size_t rowBytes = (std::size_t(bitmap.width) * 3 + 3) & ~std::size_t(3);
-    std::uint8_t header[kHeaderBytes];
-    bmpHeader(header, bitmap.width, bitmap.height, rowBytes);
-    // The temporary beside the target and the rename come from the text writer's safe replace.
-    TextWriter target;
-    int e = createText(target, path, WriteMode::ReplaceSafely);
-    if (!e) e = writeBytes(target, reinterpret_cast<const char*>(header), sizeof header);
-    if (!e) e = flushText(target);
-    if (!e) e = writeRows(target.fd, bitmap, rowBytes);
-    if (e) {
-        abandonText(target);
+    return saveBmpWith(bitmap.width, bitmap.height, path,
+                       [&](int fd, std::size_t rowBytes) { return writeRows(fd, bitmap, rowBytes); });
+}
+
+int saveBmpFile(const IndexPlane& plane, const std::string& path) {
+    if (!plane.indices) return ENOMEM;
+    return saveBmpWith(plane.width, plane.height, path, [&](int fd, std::size_t rowBytes) {
+        // Bands from the bottom, as the file lists rows, each coloured into its slot.
+        BandColouring colouring(plane);
+        const std::size_t bandFileBytes = rowBytes * kBandRows;
+        auto rows = std::make_unique<std::uint8_t[]>(colouring.slots * bandFileBytes);  // padding stays zero
+        const std::size_t last = colouring.bands - 1;
+        int e = 0;
+        runOrdered(
+            colouring.bands, colouring.workers(), colouring.slots,
+            [&](std::size_t k, std::size_t slot) {
+                const std::size_t band = last - k;
+                const int count = colouring.rowsOf(band);
+                const std::uint8_t* const indices = colouring.indicesOf(band, slot);
+                std::uint8_t* out = rows.get() + slot * bandFileBytes;
+                for (int r = count - 1; r >= 0; --r, out += rowBytes)
+                    colourRow(indices + std::size_t(r) * std::size_t(plane.width), plane.width, out, colouring.bgr);
+            },
+            [&](std::size_t k, std::size_t slot) {
+                iovec v{rows.get() + slot * bandFileBytes, rowBytes * std::size_t(colouring.rowsOf(last - k))};
+                e = writeAll(fd, &v, 1);
+                return e == 0;
+            });
         return e;
-    }
-    return closeText(target);
+    });
 }
 
 bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path) { return saveBmpFile(bitmap, path) == 0; }

@@ -1,7 +1,6 @@
 #include "RasterToBmp.hpp"
 
 #include <algorithm>
-#include <array>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -10,7 +9,6 @@
 
 #include "BmpSaving.hpp"
 #include "OrderedPipeline.hpp"
-#include "Palette.hpp"
 #include "PictureLimits.hpp"
 #include "RasterFile.hpp"
 #include "RecordChunks.hpp"
@@ -21,14 +19,6 @@ namespace {
 
 constexpr DialogueTexts kTexts{"||Pixelmoor256 Image Converter from PIK to BMP||",
                                "File was succesfully converted, BMP file name - ", ".bmp"};
-
-// Every index 0..255 paints: a mapped one its colour, a display-only one
-// (0, 31, 247..255) the colour the paint program shows for it.
-std::array<Rgb, 256> paintColors() {
-    std::array<Rgb, 256> colors;
-    for (int i = 0; i < 256; ++i) colors[std::size_t(i)] = colorOfIndex(i).value_or(displayColor(std::uint8_t(i)));
-    return colors;
-}
 
 // Text bytes a worker parses at once.
 constexpr std::size_t kChunkBytes = std::size_t(1) << 18;
@@ -146,8 +136,7 @@ void readStripe(int fd, std::int64_t dataStart, std::int64_t from, std::int64_t 
 // Stripes after one that handed over were painted in vain; they painted only
 // records the general reader reads too (RecordChunks.hpp), which it paints
 // again, unless the data ends before them (0x1A).
-bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& colors, RecordReading reading,
-                 std::int64_t& unsure) {
+bool paintChunks(RasterReader& r, IndexPlane& plane, RecordReading reading, std::int64_t& unsure) {
     unsure = -1;
     const std::int64_t dataStart = scannerOffset(r.scanner);
     struct stat st;
@@ -156,13 +145,7 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
     const std::size_t chunkBytes = reading.chunkBytes;
     const std::size_t chunks = std::size_t((std::uint64_t(st.st_size - dataStart) + chunkBytes - 1) / chunkBytes);
     const std::size_t stripes = (chunks + kStripeChunks - 1) / kStripeChunks;
-    std::uint8_t bgr[256][3];
-    for (std::size_t i = 0; i < 256; ++i) {
-        bgr[i][0] = colors[i].b;
-        bgr[i][1] = colors[i].g;
-        bgr[i][2] = colors[i].r;
-    }
-    const PaintTarget t{bitmap.width, bitmap.height, bitmap.pitch, bitmap.pixels.get(), bgr};
+    const PaintTarget t{plane.width, plane.height, plane.indices.get()};
     const int fd = r.scanner.fd;
     if (stripes < 2 || reading.workers < 1) return paintInTurn(r, t, dataStart, st.st_size, chunkBytes);
 
@@ -209,7 +192,7 @@ bool paintChunks(RasterReader& r, Bitmap24& bitmap, const std::array<Rgb, 256>& 
 
 }  // namespace
 
-RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bitmap24& bitmap, PaintedSize& size) {
+RasterProblem paintRasterPlane(const std::string& path, RecordReading reading, IndexPlane& plane, PaintedSize& size) {
     if (path.find('\0') != std::string::npos) return RasterProblem::CannotOpen;
     OpenRaster source;
     RasterReader& r = source.reader;
@@ -219,32 +202,41 @@ RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bi
     size = {width, height};
     // A header of 0 or below (an empty export) makes no bitmap.
     if (!pictureSizeAllowed(width, height)) return RasterProblem::BadSize;
-    if (!createWhiteBitmap(bitmap, width, height)) return RasterProblem::NoMemory;
-    static const std::array<Rgb, 256> colors = paintColors();
+    if (!createWhitePlane(plane, width, height)) return RasterProblem::NoMemory;
     std::int64_t unsure = -1;
-    if (reading.chunkBytes > 0 && !paintChunks(r, bitmap, colors, reading, unsure)) return RasterProblem::ReadFailed;
+    if (reading.chunkBytes > 0 && !paintChunks(r, plane, reading, unsure)) return RasterProblem::ReadFailed;
     RasterRecord rec;
+    std::uint8_t* const indices = plane.indices.get();
     while (!atEnd(r)) {
         if (failed(readRecord(r, rec))) return r.error == IoError::InvalidNumericFormat ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
-        // An index outside 0..255 has no colour at all: its pixel is left alone.
-        if (std::uint32_t(rec.index) < 256) paintPixel(bitmap, rec.x, rec.y, colors[std::size_t(rec.index)]);
+        // An index outside 0..255 has no colour at all, a position outside the
+        // picture no pixel: either leaves the picture alone.
+        if (std::uint32_t(rec.index) < 256 && std::uint64_t(rec.x) < std::uint64_t(width) &&
+            std::uint64_t(rec.y) < std::uint64_t(height))
+            indices[std::size_t(rec.x) * std::size_t(height) + std::size_t(rec.y)] = std::uint8_t(rec.index);
     }
     if (failed(r.error)) return r.error == IoError::InvalidNumericFormat ? RasterProblem::NotRaster : RasterProblem::ReadFailed;
     // The data ended (at 0x1A) before records painted in vain: all again, in turn.
     if (unsure > scannerOffset(r.scanner)) {
-        bitmap = Bitmap24{};
+        plane = IndexPlane{};
         closeRaster(r);
-        return paintRasterFile(path, RecordReading{reading.chunkBytes, 0}, bitmap, size);
+        return paintRasterPlane(path, RecordReading{reading.chunkBytes, 0}, plane, size);
     }
     closeRaster(r);
     return RasterProblem::None;
 }
 
+RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bitmap24& bitmap, PaintedSize& size) {
+    IndexPlane plane;
+    if (const RasterProblem p = paintRasterPlane(path, reading, plane, size); p != RasterProblem::None) return p;
+    return bitmapOfPlane(plane, bitmap) ? RasterProblem::None : RasterProblem::NoMemory;
+}
+
 Conversion convertRasterToBmp(const std::string& name, RecordReading reading) {
-    Bitmap24 bitmap;
+    IndexPlane plane;
     PaintedSize size;
-    if (paintRasterFile(name + ".PIK", reading, bitmap, size) != RasterProblem::None) return Conversion::Failed;
-    return saveBmpReplacing(bitmap, name + ".bmp") ? Conversion::Done : Conversion::Failed;
+    if (paintRasterPlane(name + ".PIK", reading, plane, size) != RasterProblem::None) return Conversion::Failed;
+    return saveBmpFile(plane, name + ".bmp") == 0 ? Conversion::Done : Conversion::Failed;
 }
 
 RecordReading defaultRecordReading() { return RecordReading{kChunkBytes, pipelineWorkers(8)}; }

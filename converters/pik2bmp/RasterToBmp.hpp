@@ -26,10 +26,13 @@ RecordReading defaultRecordReading();
 // Reading and painting alone, for the argument mode, which saves the bitmap in
 // the format asked for.
 struct Bitmap24;
+struct IndexPlane;
 enum class RasterProblem { None, CannotOpen, ReadFailed, NotRaster, BadSize, NoMemory };
 struct PaintedSize {
     std::int32_t width = 0, height = 0;  // the header's numbers
 };
+RasterProblem paintRasterPlane(const std::string& path, RecordReading reading, IndexPlane& plane, PaintedSize& size);
+// The same, in colours.
 RasterProblem paintRasterFile(const std::string& path, RecordReading reading, Bitmap24& bitmap, PaintedSize& size);
 
 // The whole program: dialogue and conversion; returns the exit status.

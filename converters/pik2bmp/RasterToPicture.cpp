@@ -60,20 +60,26 @@ std::string describeRasterProblem(RasterProblem p, const PaintedSize& size) {
 
 JobOutcome convertRaster(const ParsedArguments& args, const ConversionJob& job) {
     JobOutcome result;
-    Bitmap24 bitmap;
+    IndexPlane plane;
     PaintedSize size;
-    if (const RasterProblem p = paintRasterFile(job.source, defaultRecordReading(), bitmap, size); p != RasterProblem::None) {
+    if (const RasterProblem p = paintRasterPlane(job.source, defaultRecordReading(), plane, size); p != RasterProblem::None) {
         result.reason = describeRasterProblem(p, size);
         return result;
     }
     if (wantsPng(args)) {
         std::string why;
+        Bitmap24 bitmap;
+        if (!bitmapOfPlane(plane, bitmap)) {
+            result.reason = describeRasterProblem(RasterProblem::NoMemory, size);
+            return result;
+        }
+        plane = IndexPlane{};
         if (!savePngBgr(bitmap.pixels.get(), bitmap.width, bitmap.height, bitmap.pitch, job.target, why)) {
             result.reason = job.shownTarget + ": " + why;
             return result;
         }
     } else {
-        if (const int e = saveBmpFile(bitmap, job.target)) {
+        if (const int e = saveBmpFile(plane, job.target)) {
             result.reason = job.shownTarget + ": " + describeErrno(e);
             return result;
         }

@@ -44,15 +44,14 @@ inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t&
     return ok ? q + 3 : nullptr;
 }
 
-// Three bytes of a pixel; beside other threads as relaxed atomic stores, since
-// two chunks may paint one pixel at once (RecordChunks.hpp says why that is harmless).
+// A pixel's index; beside other threads as a relaxed atomic store, since two
+// chunks may paint one pixel at once (RecordChunks.hpp says why that is harmless).
 template <Painting kPainting>
-inline void paintBytes(std::uint8_t* at, const std::uint8_t* colour) {
-    if constexpr (kPainting == Painting::Alone) {
-        std::memcpy(at, colour, 3);
-    } else {
-        for (int i = 0; i < 3; ++i) std::atomic_ref<std::uint8_t>(at[i]).store(colour[i], std::memory_order_relaxed);
-    }
+inline void paintIndex(std::uint8_t* at, std::uint8_t index) {
+    if constexpr (kPainting == Painting::Alone)
+        *at = index;
+    else
+        std::atomic_ref<std::uint8_t>(*at).store(index, std::memory_order_relaxed);
 }
 
 // Parses from `p` (a line start) through the first record that begins after the
@@ -63,9 +62,8 @@ template <Painting kPainting>
 void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, const unsigned char* end,
            std::int64_t base, std::int64_t limit, bool atEof, bool paintFirst, const PaintTarget& t) {
     const std::ptrdiff_t stopAt = std::ptrdiff_t(limit - base);  // may lie past end
-    const std::uint64_t width = std::uint64_t(t.width), height = std::uint64_t(t.height), pitch = t.pitch;
-    std::uint8_t* const pixels = t.pixels;
-    const std::uint8_t(*const bgr)[3] = t.bgr;
+    const std::uint64_t width = std::uint64_t(t.width), height = std::uint64_t(t.height);
+    std::uint8_t* const indices = t.indices;
     std::size_t count = 0;
     std::uint64_t least = ~std::uint64_t(0), greatest = 0;
     bool handOver = false;
@@ -119,7 +117,7 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
             skip = false;
             c.start = base + (p - text);
         } else if (index < 256 && x < width && y < height) {
-            paintBytes<kPainting>(pixels + y * pitch + x * 3, bgr[index]);
+            paintIndex<kPainting>(indices + x * height + y, std::uint8_t(index));
             if constexpr (kPainting == Painting::Shared) {
                 const std::uint64_t pixel = x << 16 | y;
                 least = std::min(least, pixel);

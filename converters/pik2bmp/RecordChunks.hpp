@@ -28,14 +28,12 @@
 
 namespace pixelmoor {
 
-// Where records paint: pixels of `width` x `height`, rows `pitch` bytes apart,
-// 3 bytes each, in the colours bgr (B, G, R per index).
+// Where records paint: the indices of `width` x `height` pixels, column x at
+// x * height (an IndexPlane's layout).
 struct PaintTarget {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::size_t pitch = 0;
-    std::uint8_t* pixels = nullptr;
-    const std::uint8_t (*bgr)[3] = nullptr;
+    std::uint8_t* indices = nullptr;
 };
 
 // Bytes a chunk reads past its end to finish its last line.
