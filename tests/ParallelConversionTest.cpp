@@ -4,6 +4,7 @@
 // several threads: the file must hold them in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <random>
 #include <sched.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BmpSaving.hpp"
 #include "BmpTestWriter.hpp"
 #include "BmpToRaster.hpp"
 #include "PixelsToRecords.hpp"
@@ -185,6 +187,89 @@ bool betweenRecords(const GeneralReading& g, std::int64_t at) {
     }
     return at >= gapStart && at <= g.stop;
 }
+
+// The picture records paint, painted the plain way: white, then each record in
+// file order where it has a pixel and its index a colour.
+struct PlainRecord {
+    long x, y, index;
+};
+TestPicture paintedPlainly(int width, int height, const std::vector<PlainRecord>& records) {
+    TestPicture p{width, height, std::vector<Rgb>(std::size_t(width) * std::size_t(height), Rgb{255, 255, 255})};
+    for (const PlainRecord& r : records)
+        if (r.x >= 0 && r.x < width && r.y >= 0 && r.y < height && r.index >= 0 && r.index < 256)
+            p.pixels[std::size_t(r.y) * std::size_t(width) + std::size_t(r.x)] =
+                colorOfIndex(r.index).value_or(displayColor(std::uint8_t(r.index)));
+    return p;
+}
+
+// Records of every pixel in column order and again in a random order, some
+// overlapping at random, some outside the picture or without a colour, and a
+// few in forms only the general reader takes.
+std::vector<PlainRecord> mixedRecords(int width, int height, std::mt19937& random) {
+    std::vector<PlainRecord> records;
+    auto index = [&] { return long(random() % 256); };
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) records.push_back({x, y, index()});
+    std::vector<PlainRecord> shuffled;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; y += 1 + int(random() % 3)) shuffled.push_back({x, y, index()});
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    records.insert(records.end(), shuffled.begin(), shuffled.end());
+    const PlainRecord strays[] = {{width, 0, 7}, {0, height, 7}, {-1, 0, 7}, {0, -1, 7}, {65536, 1, 7}, {0, 0, 256}, {0, 0, 300}};
+    for (const PlainRecord& r : strays) records.insert(records.begin() + std::ptrdiff_t(random() % records.size()), r);
+    return records;
+}
+
+std::string pikOf(int width, int height, const std::vector<PlainRecord>& records, std::mt19937& random) {
+    std::string pik = std::to_string(width) + " " + std::to_string(height) + "\r\n";
+    for (const PlainRecord& r : records) {
+        pik += std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.index);
+        pik += random() % 16 ? " \r\n" : "\n";
+    }
+    return pik;
+}
+
+TEST(ParallelPik2bmp, AnyRecordsAcrossTileEdgesGiveThePlainlyPaintedPicture) {
+    // Sizes on both sides of the 64-pixel tiles and bands the rows are gathered in.
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 130}, {130, 1}, {63, 64}, {64, 65}, {65, 129}, {129, 63}, {200, 131}};
+    std::mt19937 random(23);
+    for (const auto& [width, height] : sizes) {
+        const std::vector<PlainRecord> records = mixedRecords(width, height, random);
+        const std::string pik = pikOf(width, height, records, random);
+        const TestPicture want = paintedPlainly(width, height, records);
+        const std::string what = std::to_string(width) + " x " + std::to_string(height);
+        RecordReading ways[std::size(kWays) + 1];
+        std::copy(std::begin(kWays), std::end(kWays), ways);
+        ways[std::size(kWays)] = defaultRecordReading();
+        std::string firstBmp;
+        for (const RecordReading& way : ways) {
+            SCOPED_TRACE(what + ", chunks of " + std::to_string(way.chunkBytes) + " on " + std::to_string(way.workers));
+            const Outcome got = convertWith(pik, way);
+            ASSERT_EQ(got.result, Conversion::Done);
+            TestPicture saved;
+            ASSERT_TRUE(decodeBmp24(got.bmp, saved));
+            EXPECT_TRUE(saved.width == width && saved.height == height && saved.pixels == want.pixels);
+            if (firstBmp.empty()) firstBmp = got.bmp;
+            EXPECT_TRUE(got.bmp == firstBmp) << "the files differ";
+        }
+        // The bitmap the PNG output is made from, and the file saved from it.
+        TempDir dir;
+        writeFile(dir / "pic.PIK", pik);
+        Bitmap24 bitmap;
+        PaintedSize size;
+        ASSERT_EQ(paintRasterFile(dir / "pic.PIK", defaultRecordReading(), bitmap, size), RasterProblem::None);
+        bool same = bitmap.width == width && bitmap.height == height;
+        for (int y = 0; same && y < height; ++y)
+            for (int x = 0; same && x < width; ++x) {
+                const std::uint8_t* p = bitmap.pixels.get() + std::size_t(y) * bitmap.pitch + std::size_t(x) * 3;
+                same = Rgb{p[2], p[1], p[0]} == want.at(x, y);
+            }
+        EXPECT_TRUE(same) << what << ": the bitmap";
+        ASSERT_EQ(saveBmpFile(bitmap, dir / "bitmap.bmp"), 0);
+        EXPECT_TRUE(readFile(dir / "bitmap.bmp") == firstBmp) << what << ": the bitmap's file";
+    }
+}
+
 
 TEST(ParallelPik2bmp, AChunkFromAnyByteOnPaintsOnlyTheGeneralReadersRecords) {
     // Threads paint chunks before the chunks before them are read, so a chunk may
