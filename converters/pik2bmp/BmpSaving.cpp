@@ -131,7 +131,7 @@ struct BandColouring {
     explicit BandColouring(const IndexPlane& p)
         : plane(p),
           bands((std::size_t(p.height) + kBandRows - 1) / kBandRows),
-          slots(std::min<std::size_t>(bands, 8)),
+          slots(std::min(bands, slotsFor(p.width))),
           indices(std::make_unique_for_overwrite<std::uint8_t[]>(slots * bandBytes())) {
         const std::array<Rgb, 256>& colors = paintColors();
         for (std::size_t i = 0; i < 256; ++i) {
@@ -139,6 +139,13 @@ struct BandColouring {
             bgr[i][1] = colors[i].g;
             bgr[i][2] = colors[i].r;
         }
+    }
+    // A slot holds a band's indices and, when saving, its file rows: about 4
+    // bytes a pixel. Up to 8 keep the threads busy; fewer where they would
+    // hold more than 16 MiB.
+    static std::size_t slotsFor(int width) {
+        const std::size_t perSlot = std::size_t(width) * 4 * kBandRows;
+        return std::clamp<std::size_t>((std::size_t(16) << 20) / perSlot, 2, 8);
     }
     std::size_t bandBytes() const { return std::size_t(plane.width) * kBandRows; }
     // Threads pay only where there are several bands to colour.
