@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -125,14 +126,14 @@ struct BandColouring {
     const IndexPlane& plane;
     std::size_t bands;
     std::size_t slots;
-    std::unique_ptr<std::uint8_t[]> indices;  // a band's indices per slot
+    std::unique_ptr<std::uint8_t[]> indices;  // a band's indices per slot; null without the memory
     std::uint8_t bgr[256][3];
 
     explicit BandColouring(const IndexPlane& p)
         : plane(p),
           bands((std::size_t(p.height) + kBandRows - 1) / kBandRows),
           slots(std::min(bands, slotsFor(p.width))),
-          indices(std::make_unique_for_overwrite<std::uint8_t[]>(slots * bandBytes())) {
+          indices(new (std::nothrow) std::uint8_t[slots * bandBytes()]) {
         const std::array<Rgb, 256>& colors = paintColors();
         for (std::size_t i = 0; i < 256; ++i) {
             bgr[i][0] = colors[i].b;
@@ -229,6 +230,10 @@ bool bitmapOfPlane(const IndexPlane& plane, Bitmap24& bitmap) {
     bitmap.pitch = pitch;
     std::uint8_t* const pixels = bitmap.pixels.get();
     BandColouring colouring(plane);
+    if (!colouring.indices) {
+        bitmap = Bitmap24{};
+        return false;
+    }
     runOrdered(
         colouring.bands, colouring.workers(), colouring.slots,
         [&](std::size_t k, std::size_t slot) {
@@ -253,7 +258,9 @@ int saveBmpFile(const IndexPlane& plane, const std::string& path) {
         // Bands from the bottom, as the file lists rows, each coloured into its slot.
         BandColouring colouring(plane);
         const std::size_t bandFileBytes = rowBytes * kBandRows;
-        auto rows = std::make_unique<std::uint8_t[]>(colouring.slots * bandFileBytes);  // padding stays zero
+        // Zeroed once: the rows' padding stays zero.
+        std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[colouring.slots * bandFileBytes]());
+        if (!colouring.indices || !rows) return ENOMEM;
         const std::size_t last = colouring.bands - 1;
         int e = 0;
         runOrdered(
