@@ -160,8 +160,8 @@ StrokeRecord readStroke(TextFile& f) {
 LeftoverLog openStrokeLog() {
     keptLogName.clear();
     // A save that did not finish leaves its copy behind.
-    if (::unlink("tempf.buf") != 0 && errno != ENOENT)
-        runError(ioError(errno, IoOperation::Erase, "tempf.buf"), "erase tempf.buf");
+    if (::unlink(compactedLogName) != 0 && errno != ENOENT)
+        runError(ioError(errno, IoOperation::Erase, compactedLogName), "erase " + std::string(compactedLogName));
     LeftoverLog leftover;
     const int fd = ::open(kLogName, O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
@@ -208,7 +208,7 @@ void clearStrokeLog() {
 void compactStrokeLog() {
     flushStrokeLog();
     Close(strokeLog);
-    Assign(compacted, "tempf.buf");
+    Assign(compacted, compactedLogName);
     Rewrite(compacted);
     Reset(strokeLog);
     if (!Eof(strokeLog)) {

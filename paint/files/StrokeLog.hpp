@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "TextFiles.hpp"
+#include "WorkFileNames.hpp"
 
 namespace pixelmoor {
 
@@ -19,7 +20,6 @@ struct StrokeRecord {
     friend bool operator==(const StrokeRecord&, const StrokeRecord&) = default;
 };
 
-inline constexpr const char* strokeLogName = "savebuf.buf";
 extern TextFile strokeLog;
 
 // What start-up found of a log left by a run that did not end with the exit

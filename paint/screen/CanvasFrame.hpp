@@ -20,7 +20,9 @@ void releaseFrameStrips();
 void redrawCanvasFrame(bool restoreAll);
 // Puts the status area back as it was before any text was written there.
 void restoreStatusArea();
-// A message in the status area in the small font ("File not found!").
+// What the status area says when a file to read is missing.
+inline constexpr const char* kFileNotFound = "File not found!";
+// A message in the status area in the small font (kFileNotFound).
 void showStatusMessage(const char* text, int color);
 
 }  // namespace pixelmoor
