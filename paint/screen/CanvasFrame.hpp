@@ -5,10 +5,10 @@ namespace pixelmoor {
 // captured once after the panels are drawn, and the frame repair after painting.
 
 struct FrameImages {
-    void* topStrip = nullptr;     // 45,23 - 524,44
-    void* bottomStrip = nullptr;  // 45,406 - 535,436
-    void* rightStrip = nullptr;   // 506,25 - 536,436
-    void* statusArea = nullptr;   // 20,445 - 130,460
+    void* topStrip = nullptr;     // under layout::kTopStrip
+    void* bottomStrip = nullptr;  // under layout::kBottomStrip
+    void* rightStrip = nullptr;   // under layout::kRightStrip
+    void* statusArea = nullptr;   // under layout::kStatusArea
 };
 extern FrameImages frameImages;
 
