@@ -68,4 +68,9 @@ std::string describeErrno(int e) {
     return text;
 }
 
+void printRuntimeError(std::FILE* to, IoError code, const std::string& place) {
+    std::fprintf(to, "Runtime error %d at %s.\n", errorNumber(code), place.c_str());
+    std::fflush(to);
+}
+
 }  // namespace pixelmoor

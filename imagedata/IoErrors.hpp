@@ -3,6 +3,7 @@
 // codes, shared by the paint program's reports and the converters' reports.
 // Functions that return a plain int return errno; it becomes an IoError once,
 // through ioError(), where the path and the operation are known.
+#include <cstdio>
 #include <string>
 
 namespace pixelmoor {
@@ -32,6 +33,10 @@ constexpr int errorNumber(IoError e) { return static_cast<int>(e); }
 
 // Maps the errno value of a failed operation on `name`; 0 gives None.
 IoError ioError(int errnoValue, IoOperation op, const std::string& name);
+
+// Prints the run-time error report's line, "Runtime error N at PLACE.", and
+// flushes it, so that it is out before the program ends.
+void printRuntimeError(std::FILE* to, IoError code, const std::string& place);
 
 // The errno of a failed file operation in plain words ("disk full", ...).
 std::string describeErrno(int e);

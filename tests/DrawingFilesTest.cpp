@@ -404,7 +404,8 @@ TEST(Tiles, EachSizeCutsTheCanvasIntoUniquelyNamedTiles) {
         EXPECT_TRUE(fileExists(p.root / (std::string("extimgs/") + c.lastName)));
         // The region and the name keep the last tile's values.
         EXPECT_EQ(editor.fileName, c.lastName);
-        EXPECT_EQ(editor.regionX2, 45 + c.size * ((c.size == 48 ? 8 : c.size == 32 ? 13 : 27) + 1));
+        const layout::TileGrid grid = layout::tileGrid(c.size);
+        EXPECT_EQ(editor.regionX2, grid.cell(grid.rows - 1, grid.columns - 1).right());
     }
 }
 

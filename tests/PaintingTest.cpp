@@ -537,6 +537,34 @@ TEST_F(Compaction, RunsOfIdenticalRecordsBecomeOne) {
     EXPECT_EQ(compact("0 0 0 0 0 0\r\n9 1 2 3 4 5\r\n9 1 2 3 4 5\r\n"), "0 0 0 0 0 0\r\n9 1 2 3 4 5\r\n");
 }
 
+// What the log writes, start-up's strict reader takes back field for field;
+// any other line is damage.
+TEST_F(Compaction, TheWrittenLineIsTheOnlyOneStartUpKeeps) {
+    const StrokeRecord records[] = {
+        {1, 0, 100, 200, 1, 15}, {-32768, 32767, -1, 0, 25, 255}, {0, 0, 0, 0, 0, 0}, {9, -7, 32767, -32768, 3, 1}};
+    ScopedChdir in(dir.path);
+    openStrokeLog();
+    for (const StrokeRecord& r : records) appendStroke(r);
+    Close(strokeLog);
+    const std::string log = readFile("savebuf.buf");
+    std::size_t from = 0;
+    for (const StrokeRecord& r : records) {
+        const std::size_t end = log.find('\n', from) + 1;
+        StrokeRecord back{7, 7, 7, 7, 7, 7};
+        EXPECT_TRUE(parseWrittenStroke(std::string_view(log).substr(from, end - from), back)) << log.substr(from, end - from);
+        EXPECT_EQ(back, r) << log.substr(from, end - from);
+        from = end;
+    }
+    EXPECT_EQ(from, log.size());
+    const char* damaged[] = {"1 0 100 200 1 15\n", "1 0 100 200 1\r\n", "1 0 100 200 1 15 \r\n", "1  0 100 200 1 15\r\n",
+                             "1 0 100 200 1 32768\r\n", "-32769 0 0 0 0 0\r\n", "1 0 1x0 200 1 15\r\n", "+1 0 0 0 0 0\r\n",
+                             "1 0 0 0 0 0\r\r\n", "\r\n", "1 0 0 0 0 0 0\r\n", "- 0 0 0 0 0\r\n"};
+    for (const char* line : damaged) {
+        StrokeRecord r;
+        EXPECT_FALSE(parseWrittenStroke(line, r)) << line;
+    }
+}
+
 TEST_F(Compaction, ABadFieldEndsWithError106) {
     ScopedChdir in(dir.path);
     openStrokeLog();

@@ -161,6 +161,28 @@ TEST(Panels, TileGridSizesAndColours) {
     CloseGraph();
 }
 
+// The cells of each tile size: whole, side by side from the canvas's first inner
+// pixel, as many as fit inside the canvas; other sizes have none.
+TEST(Panels, TileCellsFillTheCanvasWithWholeTiles) {
+    const Region& canvas = layout::kCanvas;
+    for (int size : {16, 32, 48}) {
+        SCOPED_TRACE(size);
+        const layout::TileGrid g = layout::tileGrid(size);
+        ASSERT_GT(g.rows, 0);
+        EXPECT_EQ(g.cell(0, 0).x1, canvas.left() + 1);
+        EXPECT_EQ(g.cell(0, 0).y1, canvas.top() + 1);
+        const Region last = g.cell(g.rows - 1, g.columns - 1);
+        EXPECT_LE(last.x2, canvas.right());
+        EXPECT_LE(last.y2, canvas.bottom());
+        EXPECT_GT(g.cell(g.rows, g.columns).x2, canvas.right());  // one more would not fit
+        EXPECT_GT(g.cell(g.rows, g.columns).y2, canvas.bottom());
+        EXPECT_EQ(last.right() - last.left() + 1, size - 1);  // a tile's pixels lie between its grid lines
+        EXPECT_EQ(g.cell(1, 2).x1, g.cell(0, 1).x2);           // neighbours share a grid line
+        EXPECT_EQ(g.cell(1, 2).y1, g.cell(0, 1).y2);
+    }
+    for (int size : {0, 1, 15, 20, 64}) EXPECT_EQ(layout::tileGrid(size).rows, 0) << size;
+}
+
 TEST(Panels, TileSizeButtonsUseTheCanvasColourOutsideTileMode) {
     ProgramRun p;
     passLogoScreen(p.dev);

@@ -53,8 +53,7 @@ int runConverterDialogue(std::FILE* in, std::FILE* out, std::FILE* err, const Di
         readLine(in);
         return 0;
     } catch (const RuntimeFault& fault) {
-        std::fprintf(err, "Runtime error %d at %s.\n", errorNumber(fault.code), fault.place.c_str());
-        std::fflush(err);
+        printRuntimeError(err, fault.code, fault.place);
         return 1;
     }
 }

@@ -7,6 +7,7 @@
 #include "Graphics.hpp"
 #include "NameEntry.hpp"
 #include "Runtime.hpp"
+#include "WorkFileNames.hpp"
 
 #include <chrono>
 #include <string>
@@ -16,11 +17,11 @@ namespace pixelmoor {
 namespace {
 TextFile compactedCopy;
 TextFile drawingFile;
-const std::string kDrawingsFolder = "../images";
+const std::string kDrawingsFolder = drawingsFolder;
 }  // namespace
 
 void saveDrawing() {
-    Assign(compactedCopy, "tempf.buf");
+    Assign(compactedCopy, compactedLogName);
     Reset(compactedCopy);
     inFolder(kDrawingsFolder, [] {
         Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
@@ -81,7 +82,7 @@ bool replayFile(TextFile& f, bool append) {
 void openDrawing() {
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
     if (failed(tryInFolder(kDrawingsFolder, [] { return tryReset(drawingFile); }))) {
-        showStatusMessage("File not found!", 64);
+        showStatusMessage(kFileNotFound, 64);
         return;
     }
     replayFile(drawingFile, true);

@@ -22,9 +22,9 @@ void enterFileName() {
     restoreStatusArea();
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(73);
-    nameEntry.startX = 20;
-    nameEntry.startY = 447;
-    nameEntry.width = 7;
+    nameEntry.startX = layout::kNameTextX;
+    nameEntry.startY = layout::kNameTextY;
+    nameEntry.width = kNameLength;
     nameEntry.extension = "pik";
     nameEntry.endKey = kEnter;
     device().setTextEntry(true);
@@ -72,7 +72,7 @@ void readNameKeys() {
 }
 
 void buildFileName() {
-    const std::string base = nameEntry.filled > 0 ? std::string(nameEntry.slots, std::size_t(nameEntry.filled)) : "unnamed";
+    const std::string base = nameEntry.filled > 0 ? std::string(nameEntry.slots, std::size_t(nameEntry.filled)) : kUnnamed;
     editor.fileName = base + "." + nameEntry.extension;
 }
 

@@ -3,14 +3,19 @@
 // safe in a file name, backspace, Enter to finish.
 #include <string>
 
+#include "ScreenLayout.hpp"
+
 namespace pixelmoor {
 
+// The most characters a typed name holds.
+inline constexpr int kNameLength = 7;
+
 struct NameEntry {
-    int startX = 20, startY = 447;
-    int cursorX = 20, cursorY = 447;  // the last drawn character cell
-    int width = 7;
+    int startX = layout::kNameTextX, startY = layout::kNameTextY;
+    int cursorX = startX, cursorY = startY;  // the last drawn character cell
+    int width = kNameLength;
     unsigned char lastKey = 0;
-    char slots[7] = {};
+    char slots[kNameLength] = {};
     int filled = 0;  // slots 1..filled hold the name; the rest are empty
     std::string extension = "pik";
     unsigned char endKey = 13;
@@ -22,7 +27,7 @@ extern NameEntry nameEntry;
 void enterFileName();
 // The keyboard loop; ends on Enter or when the window is closed.
 void readNameKeys();
-// fileName from the slots and the extension; "unnamed" when nothing was typed.
+// fileName from the slots and the extension; kUnnamed when nothing was typed.
 void buildFileName();
 // The current file name without its extension in the name field, drawn as the
 // entry echoes it, so the name that the file buttons use is always on screen.

@@ -9,6 +9,7 @@
 #include "Graphics.hpp"
 #include "NameEntry.hpp"
 #include "RasterFile.hpp"
+#include "ScreenLayout.hpp"
 #include "Runtime.hpp"
 
 namespace pixelmoor {
@@ -69,19 +70,14 @@ void exportRegion() {
 }
 
 void exportTiles() {
-    const int size = editor.tileSize;
-    int lastRow = 0, lastColumn = 0;
-    switch (size) {
-        case 16: lastRow = 21; lastColumn = 27; break;
-        case 32: lastRow = 10; lastColumn = 13; break;
-        case 48: lastRow = 6; lastColumn = 8; break;
-        default:
-            // Tile mode before any tile size was chosen: there is nothing to cut.
-            showStatusMessage("No tile size!", 40);
-            return;
+    const layout::TileGrid grid = layout::tileGrid(editor.tileSize);
+    if (grid.rows == 0) {
+        // Tile mode before any tile size was chosen: there is nothing to cut.
+        showStatusMessage("No tile size!", 40);
+        return;
     }
-    for (int r = 0; r <= lastRow; ++r)
-        for (int c = 0; c <= lastColumn; ++c) {
+    for (int r = 0; r < grid.rows; ++r)
+        for (int c = 0; c < grid.columns; ++c) {
             // Two digits each, so that no two tiles share a name.
             char row[12], column[12];
             std::snprintf(row, sizeof row, "%02d", r + 1);
@@ -89,10 +85,11 @@ void exportTiles() {
             editor.tileRowText = row;
             editor.tileColumnText = column;
             editor.fileName = "tile" + editor.tileRowText + editor.tileColumnText + ".pik";
-            editor.regionX1 = std::int16_t(47 + size * c);
-            editor.regionX2 = std::int16_t(45 + size * (c + 1));
-            editor.regionY1 = std::int16_t(47 + size * r);
-            editor.regionY2 = std::int16_t(45 + size * (r + 1));
+            const Region cell = grid.cell(r, c);
+            editor.regionX1 = std::int16_t(cell.left());
+            editor.regionX2 = std::int16_t(cell.right());
+            editor.regionY1 = std::int16_t(cell.top());
+            editor.regionY2 = std::int16_t(cell.bottom());
             exportRegion();
         }
     // The file buttons now act on the last tile's name: show it.
@@ -101,10 +98,10 @@ void exportTiles() {
 
 void importImage() {
     const std::string& name = editor.fileName;
-    // Why it fails does not matter here: the program says "File not found!" either way.
+    // Why it fails does not matter here: the program says kFileNotFound either way.
     const auto open = [&] { return ioError(openRaster(importFile, name, kPaintDialect), IoOperation::Open, name); };
     if (failed(tryInFolder(kRasterFolder, open))) {
-        showStatusMessage("File not found!", 40);
+        showStatusMessage(kFileNotFound, 40);
         return;
     }
     auto check = [&](IoError e) {
@@ -117,7 +114,7 @@ void importImage() {
     RasterRecord rec;
     while (!atEnd(importFile)) {
         check(readRecord(importFile, rec));
-        if (rec.x < 460 && rec.y < 360) PutPixel(ax + rec.x, ay + rec.y, rec.index);
+        if (rec.x < layout::kImportWidth && rec.y < layout::kImportHeight) PutPixel(ax + rec.x, ay + rec.y, rec.index);
     }
     check(importFile.error);
     redrawCanvasFrame(true);

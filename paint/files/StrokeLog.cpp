@@ -1,5 +1,6 @@
 #include "StrokeLog.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +24,17 @@ constexpr const char* kLogName = strokeLogName;
 
 constexpr std::size_t kCopyBufferSize = 1 << 20;
 
-// A line exactly as appendStroke writes it: six integers of 16 bits, single
-// spaces, CR LF. Anything else in a leftover log is damage, never a record.
-bool isWrittenRecord(const char* p, const char* end) {
-    for (int field = 0; field < 6; ++field) {
-        if (field > 0 && (p == end || *p++ != ' ')) return false;
+// The six fields in the order every line holds them.
+template <typename Record>
+auto strokeFields(Record& r) {
+    return std::array{&r.tool, &r.paintColor, &r.x, &r.y, &r.brushSize, &r.otherColor};
+}
+
+bool parseLine(const char* p, const char* end, StrokeRecord& r) {
+    bool first = true;
+    for (std::int16_t* field : strokeFields(r)) {
+        if (!first && (p == end || *p++ != ' ')) return false;
+        first = false;
         const bool negative = p != end && *p == '-';
         if (negative) ++p;
         int value = 0, digits = 0;
@@ -36,6 +43,7 @@ bool isWrittenRecord(const char* p, const char* end) {
             ++digits;
         }
         if (digits == 0 || value > (negative ? 32768 : 32767)) return false;
+        *field = std::int16_t(negative ? -value : value);
     }
     return end - p == 2 && p[0] == '\r' && p[1] == '\n';
 }
@@ -67,7 +75,8 @@ LogScan scanLeftover(int fd) {
         for (;;) {
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
             if (!lf) break;
-            if (!isWrittenRecord(p, lf + 1)) {
+            StrokeRecord record;
+            if (!parseLine(p, lf + 1, record)) {
                 damaged = true;
                 break;
             }
@@ -129,29 +138,21 @@ int syncData(int fd) {
 
 }  // namespace
 
+bool parseWrittenStroke(std::string_view line, StrokeRecord& r) { return parseLine(line.data(), line.data() + line.size(), r); }
+
 void writeStroke(TextFile& f, const StrokeRecord& r) {
-    WriteInt(f, r.tool);
-    WriteChar(f, ' ');
-    WriteInt(f, r.paintColor);
-    WriteChar(f, ' ');
-    WriteInt(f, r.x);
-    WriteChar(f, ' ');
-    WriteInt(f, r.y);
-    WriteChar(f, ' ');
-    WriteInt(f, r.brushSize);
-    WriteChar(f, ' ');
-    WriteInt(f, r.otherColor);
+    bool first = true;
+    for (const std::int16_t* field : strokeFields(r)) {
+        if (!first) WriteChar(f, ' ');
+        first = false;
+        WriteInt(f, *field);
+    }
     WriteLn(f);
 }
 
 StrokeRecord readStroke(TextFile& f) {
     StrokeRecord r;
-    r.tool = ReadInt(f);
-    r.paintColor = ReadInt(f);
-    r.x = ReadInt(f);
-    r.y = ReadInt(f);
-    r.brushSize = ReadInt(f);
-    r.otherColor = ReadInt(f);
+    for (std::int16_t* field : strokeFields(r)) *field = ReadInt(f);
     ReadLn(f);
     return r;
 }
@@ -159,8 +160,8 @@ StrokeRecord readStroke(TextFile& f) {
 LeftoverLog openStrokeLog() {
     keptLogName.clear();
     // A save that did not finish leaves its copy behind.
-    if (::unlink("tempf.buf") != 0 && errno != ENOENT)
-        runError(ioError(errno, IoOperation::Erase, "tempf.buf"), "erase tempf.buf");
+    if (::unlink(compactedLogName) != 0 && errno != ENOENT)
+        runError(ioError(errno, IoOperation::Erase, compactedLogName), "erase " + std::string(compactedLogName));
     LeftoverLog leftover;
     const int fd = ::open(kLogName, O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
@@ -207,7 +208,7 @@ void clearStrokeLog() {
 void compactStrokeLog() {
     flushStrokeLog();
     Close(strokeLog);
-    Assign(compacted, "tempf.buf");
+    Assign(compacted, compactedLogName);
     Rewrite(compacted);
     Reset(strokeLog);
     if (!Eof(strokeLog)) {

@@ -3,8 +3,10 @@
 // integers, written as it happens; and its compacted copy "tempf.buf".
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "TextFiles.hpp"
+#include "WorkFileNames.hpp"
 
 namespace pixelmoor {
 
@@ -18,7 +20,6 @@ struct StrokeRecord {
     friend bool operator==(const StrokeRecord&, const StrokeRecord&) = default;
 };
 
-inline constexpr const char* strokeLogName = "savebuf.buf";
 extern TextFile strokeLog;
 
 // What start-up found of a log left by a run that did not end with the exit
@@ -58,5 +59,8 @@ void appendStrokeText(const std::string& text);
 void writeStroke(TextFile& f, const StrokeRecord& r);
 // Reads six integers and skips the rest of the line.
 StrokeRecord readStroke(TextFile& f);
+// Decodes one line, CR LF included, only when it is exactly as writeStroke
+// writes it: what start-up keeps of a leftover log.
+bool parseWrittenStroke(std::string_view line, StrokeRecord& r);
 
 }  // namespace pixelmoor

@@ -62,7 +62,7 @@ void showStatusMessage(const char* text, int color) {
     restoreStatusArea();
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(color);
-    OutTextXY(25, 447, text);
+    OutTextXY(layout::kStatusTextX, layout::kStatusTextY, text);
     SetColor(100);
     SetTextStyle(kDefaultFont, kHorizontal, 1);
 }

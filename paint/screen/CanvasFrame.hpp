@@ -5,10 +5,10 @@ namespace pixelmoor {
 // captured once after the panels are drawn, and the frame repair after painting.
 
 struct FrameImages {
-    void* topStrip = nullptr;     // 45,23 - 524,44
-    void* bottomStrip = nullptr;  // 45,406 - 535,436
-    void* rightStrip = nullptr;   // 506,25 - 536,436
-    void* statusArea = nullptr;   // 20,445 - 130,460
+    void* topStrip = nullptr;     // under layout::kTopStrip
+    void* bottomStrip = nullptr;  // under layout::kBottomStrip
+    void* rightStrip = nullptr;   // under layout::kRightStrip
+    void* statusArea = nullptr;   // under layout::kStatusArea
 };
 extern FrameImages frameImages;
 
@@ -20,7 +20,9 @@ void releaseFrameStrips();
 void redrawCanvasFrame(bool restoreAll);
 // Puts the status area back as it was before any text was written there.
 void restoreStatusArea();
-// A message in the status area in the small font ("File not found!").
+// What the status area says when a file to read is missing.
+inline constexpr const char* kFileNotFound = "File not found!";
+// A message in the status area in the small font (kFileNotFound).
 void showStatusMessage(const char* text, int color);
 
 }  // namespace pixelmoor

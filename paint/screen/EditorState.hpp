@@ -19,6 +19,9 @@ struct PointerState {
     std::uint8_t middleButton = 0;  // 4 while down; nothing in the editor reads it
 };
 
+// The name in effect until one is typed, and when an entry ends empty.
+inline constexpr const char* kUnnamed = "unnamed";
+
 struct EditorState {
     std::uint8_t tool = 1;            // 1 pen, 2 spray, 3 fill, 4 eraser, 5 round brush
     std::uint8_t brushSize = 1;       // 1, 2, 3, 4, 5, 7, 10, 15, 20 or 25
@@ -41,7 +44,7 @@ struct EditorState {
     // the rest of a double-click.
     std::uint64_t startClickMillis = 0;
     std::int16_t startClickX = -1, startClickY = -1;
-    std::string fileName = "unnamed.PIK";
+    std::string fileName = std::string(kUnnamed) + ".PIK";
     std::string tileRowText = "0";
     std::string tileColumnText = "0";
     Cursor cursorName = Cursor::Hand;

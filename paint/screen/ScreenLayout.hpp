@@ -90,6 +90,37 @@ inline constexpr Region kTile32Button{450, 470, 445, 465};
 inline constexpr Region kTile48Button{475, 495, 445, 465};
 inline constexpr Region kTileModeButton{500, 520, 445, 465};
 
+// The `#` glyph beside the tile buttons, its colour telling the tile mode.
+inline constexpr int kTileGlyphX = 503, kTileGlyphY = 449;
+// Where the status messages and the typed name begin.
+inline constexpr int kStatusTextX = 25, kStatusTextY = 447;
+inline constexpr int kNameTextX = 20, kNameTextY = 447;
+
+// An imported picture keeps only its pixels left of x = 460 and above y = 360,
+// counted from its own origin.
+inline constexpr int kImportWidth = 460, kImportHeight = 360;
+
+// The tile grid of one tile size: whole cells from the canvas's first pixel
+// inside its outline. A cell's region is bounded by its grid lines, so its
+// drawn pixels are the tile's own.
+struct TileGrid {
+    int size = 0, rows = 0, columns = 0;  // no rows: not a tile size
+    int originX = 0, originY = 0;
+    constexpr Region cell(int row, int column) const {
+        return {originX + size * column, originX + size * (column + 1), originY + size * row, originY + size * (row + 1)};
+    }
+};
+constexpr TileGrid tileGrid(int size) {
+    TileGrid g;
+    if (size != 16 && size != 32 && size != 48) return g;
+    g.size = size;
+    g.originX = kCanvas.left() + 1;
+    g.originY = kCanvas.top() + 1;
+    g.columns = (kCanvas.right() - g.originX) / size;
+    g.rows = (kCanvas.bottom() - g.originY) / size;
+    return g;
+}
+
 // The readout box at the top left: two rectangles.
 inline constexpr Region kReadoutTop = pixelsOf(0, 0, 60, 40);
 inline constexpr Region kReadoutBottom = pixelsOf(0, 40, 40, 50);

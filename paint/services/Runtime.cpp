@@ -63,8 +63,7 @@ std::string failureText(IoError code, const std::string& place) {
 }
 
 void runError(IoError code, const std::string& place) {
-    std::fprintf(stderr, "Runtime error %d at %s.\n", errorNumber(code), place.c_str());
-    std::fflush(stderr);
+    printRuntimeError(stderr, code, place);
     if (activeDevice) activeDevice->showFailure(failureText(code, place));
     throw ProgramEnd{errorNumber(code)};
 }

@@ -12,6 +12,7 @@
 
 #include "Palette.hpp"
 #include "WebKeys.hpp"
+#include "WorkFileNames.hpp"
 
 namespace pixelmoor {
 
@@ -116,7 +117,7 @@ struct WebDevice final : Device {
     // new part at once, so a reload right after a press keeps it.
     void watchStrokeLog() {
         struct stat st {};
-        const long long stamp = ::stat("savebuf.buf", &st) == 0 ? st.st_size * 1000003LL + st.st_mtime : -1;
+        const long long stamp = ::stat(strokeLogName, &st) == 0 ? st.st_size * 1000003LL + st.st_mtime : -1;
         if (stamp != logStamp) notifyFilesChanged();  // the first look stores what start-up recovered
         logStamp = stamp;
     }

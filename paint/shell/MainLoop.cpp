@@ -54,7 +54,7 @@ bool restOfStartDoubleClick() {
 void drawTileIndicator() {
     SetColor(editor.tileMode ? 50 : 4);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
-    OutTextXY(503, 449, "#");
+    OutTextXY(layout::kTileGlyphX, layout::kTileGlyphY, "#");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
     SetColor(15);
 }

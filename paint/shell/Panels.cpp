@@ -40,26 +40,21 @@ void drawTilePanel() {
     drawRasterFile("gmpik.PIK", 415, 417, 36);
     SetColor(editor.tileMode ? 46 : 40);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
-    OutTextXY(503, 449, "#");
+    OutTextXY(layout::kTileGlyphX, layout::kTileGlyphY, "#");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
     SetColor(15);
 }
 
 void drawTileGrid(int size, int color) {
-    // The grid starts at the canvas's first pixel inside its outline.
-    constexpr int kGridLeft = layout::kCanvas.left() + 1, kGridTop = layout::kCanvas.top() + 1;
     editor.tileSize = std::uint8_t(size);
-    int lastRow = 0, lastColumn = 0;
-    switch (size) {
-        case 16: lastRow = 21; lastColumn = 27; break;
-        case 32: lastRow = 10; lastColumn = 13; break;
-        case 48: lastRow = 6; lastColumn = 8; break;
-        default: return;
-    }
+    const layout::TileGrid grid = layout::tileGrid(size);
+    if (grid.rows == 0) return;
     SetColor(color);
-    for (int i = 0; i <= lastRow; ++i)
-        for (int j = 0; j <= lastColumn; ++j)
-            Rectangle(kGridLeft + j * size, kGridTop + i * size, kGridLeft + (j + 1) * size, kGridTop + (i + 1) * size);
+    for (int i = 0; i < grid.rows; ++i)
+        for (int j = 0; j < grid.columns; ++j) {
+            const Region cell = grid.cell(i, j);
+            Rectangle(cell.x1, cell.y1, cell.x2, cell.y2);
+        }
     SetColor(15);
 }
 

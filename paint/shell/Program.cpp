@@ -15,6 +15,7 @@
 #include "NameEntry.hpp"
 #include "RunLock.hpp"
 #include "StopSignals.hpp"
+#include "WorkFileNames.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +103,7 @@ int runPixelmoor(Device& d) {
     // replacements of user files are dropped, and the window closes.
     abandonOpenFiles();
     // Only a save that did not finish leaves a compacted copy.
-    ::unlink((workFolder + "/tempf.buf").c_str());
+    ::unlink((workFolder + "/" + compactedLogName).c_str());
     releaseSpriteBuffer();
     releaseFrameStrips();
     if (graphicsReady()) CloseGraph();

@@ -1,5 +1,6 @@
 #include "DrawingRules.hpp"
 #include "Graphics.hpp"
+#include "ScreenLayout.hpp"
 #include "Timing.hpp"
 
 namespace pixelmoor {
@@ -7,7 +8,7 @@ namespace pixelmoor {
 namespace {
 // Only inside the canvas: the frame repair does not reach as far as the spray.
 void sprayDot(int x, int y, int c) {
-    if (45 <= x && x <= 505 && 45 <= y && y <= 405) PutPixel(x, y, c);
+    if (layout::kCanvas.contains(x, y)) PutPixel(x, y, c);
 }
 }  // namespace
 
