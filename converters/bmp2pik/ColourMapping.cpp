@@ -126,7 +126,7 @@ struct DitherChain {
 };
 
 template <int Step>
-inline std::size_t ditherPixel(NearestTable& nearest, const float* linear, const LanePalette& lin,
+[[gnu::always_inline]] inline std::size_t ditherPixel(NearestTable& nearest, const float* linear, const LanePalette& lin,
                                const std::uint8_t* toByte, DitherChain& d, int x) {
     const std::uint32_t p = d.argb[x];
     std::uint8_t i = transparent(p) ? 0 : exactIndex(p);

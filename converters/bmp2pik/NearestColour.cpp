@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <new>
 #include <sys/mman.h>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr int kCellBits = 3;                        // a cell spans 8 values per
 constexpr int kCellsPerSide = 256 >> kCellBits;     // 32
 constexpr std::size_t kCells = std::size_t(kCellsPerSide) * kCellsPerSide * kCellsPerSide;
 constexpr std::size_t kColours = std::size_t(1) << 24;
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
 double linearOf(double srgb) {  // srgb in 0..1
     return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
@@ -162,6 +164,28 @@ std::size_t cellOf(std::uint32_t key) {
            std::size_t((key >> kCellBits) & 31);
 }
 
+// Zero pages from the system (only those where colours fall are ever touched),
+// on large pages where it has them: a big picture's colours, dithered, scatter
+// over the whole table, and the small pages' address translations would not
+// fit the processor's cache of them.
+std::uint8_t* mapAnswers() {
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+    void* mapped = ::mmap(nullptr, kColours + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Large pages need an aligned start: the rest on both sides goes back.
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+    if (aligned > start) ::munmap(mapped, aligned - start);
+    if (aligned < start + kLargePage) ::munmap(reinterpret_cast<void*>(aligned + kColours), start + kLargePage - aligned);
+    void* answers = reinterpret_cast<void*>(aligned);
+    ::madvise(answers, kColours, MADV_HUGEPAGE);  // advice only: small pages work as well
+#else
+    void* answers = ::mmap(nullptr, kColours, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (answers == MAP_FAILED) throw std::bad_alloc();
+#endif
+    return static_cast<std::uint8_t*>(answers);
+}
+
 }  // namespace
 
 std::uint8_t nearestIndexBruteForce(std::uint32_t key) {
@@ -180,10 +204,7 @@ void NearestTableRelease::operator()(NearestTable* t) const {
 
 NearestLookup makeNearestLookup() {
     NearestLookup t(new NearestTable);
-    // Zero pages from the system: only those where colours fall are ever touched.
-    void* answers = ::mmap(nullptr, kColours, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (answers == MAP_FAILED) throw std::bad_alloc();
-    t->answers = static_cast<std::uint8_t*>(answers);
+    t->answers = mapAnswers();
     t->cells.reset(new std::atomic<const std::uint8_t*>[kCells]);
     for (std::size_t c = 0; c < kCells; ++c) t->cells[c].store(nullptr, std::memory_order_relaxed);
     return t;
