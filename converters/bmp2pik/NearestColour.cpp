@@ -212,6 +212,31 @@ NearestLookup makeNearestLookup() {
 
 namespace {
 
+// A cell's candidates in one block: the count, then the indices ascending,
+// then from the first multiple of 16 bytes their OKLab as rows of L, a and b,
+// each row padded to a multiple of 4 with colours too far away to win, so that
+// distances are taken 4 at a time.
+constexpr float kFarAway = 1e15f;  // its squared distances still finite
+std::size_t paddedCount(std::size_t count) { return (count + 3) & ~std::size_t(3); }
+std::size_t labOffset(std::size_t count) { return (count + 1 + 15) & ~std::size_t(15); }
+
+const std::uint8_t* makeCandidateBlock(const std::vector<std::uint8_t>& list) {
+    const MappedColours& mapped = mappedColours();
+    const std::size_t count = list.size(), padded = paddedCount(count), at = labOffset(count);
+    std::uint8_t* made = new std::uint8_t[at + 3 * padded * sizeof(float)];
+    made[0] = std::uint8_t(count);  // at most the 245 mapped colours
+    std::copy(list.begin(), list.end(), made + 1);
+    std::vector<float> rows(3 * padded, kFarAway);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Oklab& c = mapped.lab[list[k]];
+        rows[k] = c.l;
+        rows[padded + k] = c.a;
+        rows[2 * padded + k] = c.b;
+    }
+    std::memcpy(made + at, rows.data(), rows.size() * sizeof(float));
+    return made;
+}
+
 // The cell's candidates, found by the first thread to need them; a thread
 // that loses the race to publish its copy takes the winner's.
 const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
@@ -220,9 +245,7 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
     if (found) return found;
     std::vector<std::uint8_t> list;
     findCandidates(int(cell >> 10), int(cell >> 5 & 31), int(cell & 31), list);
-    std::uint8_t* made = new std::uint8_t[list.size() + 1];
-    made[0] = std::uint8_t(list.size());  // at most the 245 mapped colours
-    std::copy(list.begin(), list.end(), made + 1);
+    const std::uint8_t* made = makeCandidateBlock(list);
     if (slot.compare_exchange_strong(found, made, std::memory_order_acq_rel, std::memory_order_acquire)) return made;
     delete[] made;
     return found;
@@ -232,26 +255,47 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
 // exact computation: far more than the quick one's error (about 1e-5 at most).
 constexpr float kQuickMargin = 2e-4f;
 
+typedef float Quad __attribute__((vector_size(16)));
+
+Quad loadQuad(const std::uint8_t* p) {
+    Quad q;
+    __builtin_memcpy(&q, p, sizeof q);
+    return q;
+}
+Quad lesser(Quad a, Quad b) { return a < b ? a : b; }
+Quad greater(Quad a, Quad b) { return a < b ? b : a; }
+
 // The nearest candidate by a quick OKLab of the colour, when it wins clearly
-// enough that the exact OKLab gives the same; else 0.
+// enough that the exact OKLab gives the same; else 0. Each lane keeps the least
+// and second least of its distances; the least of all and the runner-up are
+// among those eight.
 std::uint8_t nearestQuickly(std::uint32_t key, const std::uint8_t* candidates) {
     Oklab c;
     if (!quickOklabOfLinear(kLinear[key >> 16 & 0xFF], kLinear[key >> 8 & 0xFF], kLinear[key & 0xFF], c)) return 0;
-    const MappedColours& mapped = mappedColours();
-    std::uint8_t best = 0;
-    float first = INFINITY, second = INFINITY;
-    for (int k = 1; k <= candidates[0]; ++k) {
-        const float d = oklabDistanceSquared(c, mapped.lab[candidates[k]]);
-        if (d < first) {
-            second = first;
-            first = d;
-            best = candidates[k];
-        } else if (d < second) {
-            second = d;
-        }
+    const std::size_t count = candidates[0], padded = paddedCount(count);
+    const std::uint8_t* rows = candidates + labOffset(count);
+    const std::size_t rowBytes = padded * sizeof(float);
+    const Quad cl = {c.l, c.l, c.l, c.l}, ca = {c.a, c.a, c.a, c.a}, cb = {c.b, c.b, c.b, c.b};
+    Quad first = {INFINITY, INFINITY, INFINITY, INFINITY}, second = first;
+    float distances[256];
+    for (std::size_t k = 0; k < padded; k += 4) {
+        const std::uint8_t* at = rows + k * sizeof(float);
+        const Quad dl = cl - loadQuad(at), da = ca - loadQuad(at + rowBytes), db = cb - loadQuad(at + 2 * rowBytes);
+        const Quad d = dl * dl + da * da + db * db;
+        __builtin_memcpy(distances + k, &d, sizeof d);
+        second = lesser(second, greater(first, d));
+        first = lesser(first, d);
     }
-    const float reach = std::sqrt(first) + kQuickMargin;
-    return second > reach * reach ? best : 0;
+    float least = first[0], runnerUp = second[0];
+    for (int lane = 1; lane < 4; ++lane) {
+        runnerUp = std::min({runnerUp, second[lane], std::max(least, first[lane])});
+        least = std::min(least, first[lane]);
+    }
+    const float reach = std::sqrt(least) + kQuickMargin;
+    if (!(runnerUp > reach * reach)) return 0;
+    std::size_t k = 0;
+    while (distances[k] != least) ++k;
+    return candidates[1 + k];
 }
 
 }  // namespace
