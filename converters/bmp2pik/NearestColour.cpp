@@ -100,16 +100,20 @@ const std::array<double, 512> kHalfSteps = [] {
     return t;
 }();
 
-// Cube root of x in 0 < x <= 1 to within a few float steps: a guess from the
-// exponent's bits, then two of Halley's steps (each triples the digits).
-float cubeRootQuick(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
+typedef float Quad __attribute__((vector_size(16)));
+typedef std::uint32_t QuadBits __attribute__((vector_size(16)));
+
+// Cube roots of x in 0 < x <= 1, four at once, to within a few float steps: a
+// guess from the exponent's bits, then two of Halley's steps (each triples the
+// digits).
+Quad cubeRootsQuick(Quad x) {
+    QuadBits bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
     bits = bits / 3 + 709921077u;
-    float y;
-    std::memcpy(&y, &bits, sizeof y);
+    Quad y;
+    __builtin_memcpy(&y, &bits, sizeof y);
     for (int k = 0; k < 2; ++k) {
-        const float y3 = y * y * y;
+        const Quad y3 = y * y * y;
         y = y * (y3 + 2 * x) / (2 * y3 + x);
     }
     return y;
@@ -118,11 +122,12 @@ float cubeRootQuick(float x) {
 // OKLab of linear R, G, B from the quick cube root, within about 1e-5 of
 // oklabOfLinear's; false where a component is so dark that the root is steep.
 bool quickOklabOfLinear(float r, float g, float b, Oklab& out) {
-    const float lms[3] = {0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
-                          0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
-                          0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b};
+    const Quad lms = {0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
+                      0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
+                      0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b, 1};
     if (!(lms[0] > 1e-6f && lms[1] > 1e-6f && lms[2] > 1e-6f)) return false;
-    const float l = cubeRootQuick(lms[0]), m = cubeRootQuick(lms[1]), s = cubeRootQuick(lms[2]);
+    const Quad root = cubeRootsQuick(lms);
+    const float l = root[0], m = root[1], s = root[2];
     out = {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
            1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
            0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
@@ -255,8 +260,6 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
 // exact computation: far more than the quick one's error (about 1e-5 at most).
 constexpr float kQuickMargin = 2e-4f;
 
-typedef float Quad __attribute__((vector_size(16)));
-
 Quad loadQuad(const std::uint8_t* p) {
     Quad q;
     __builtin_memcpy(&q, p, sizeof q);
@@ -277,25 +280,28 @@ std::uint8_t nearestQuickly(std::uint32_t key, const std::uint8_t* candidates) {
     const std::size_t rowBytes = padded * sizeof(float);
     const Quad cl = {c.l, c.l, c.l, c.l}, ca = {c.a, c.a, c.a, c.a}, cb = {c.b, c.b, c.b, c.b};
     Quad first = {INFINITY, INFINITY, INFINITY, INFINITY}, second = first;
-    float distances[256];
-    for (std::size_t k = 0; k < padded; k += 4) {
-        const std::uint8_t* at = rows + k * sizeof(float);
-        const Quad dl = cl - loadQuad(at), da = ca - loadQuad(at + rowBytes), db = cb - loadQuad(at + 2 * rowBytes);
+    // Per lane, the candidate of its least distance (the first of equals).
+    QuadBits at = {0, 1, 2, 3}, best = at;
+    for (std::size_t k = 0; k < padded; k += 4, at += 4) {
+        const std::uint8_t* p = rows + k * sizeof(float);
+        const Quad dl = cl - loadQuad(p), da = ca - loadQuad(p + rowBytes), db = cb - loadQuad(p + 2 * rowBytes);
         const Quad d = dl * dl + da * da + db * db;
-        __builtin_memcpy(distances + k, &d, sizeof d);
+        best = d < first ? at : best;
         second = lesser(second, greater(first, d));
         first = lesser(first, d);
     }
     float least = first[0], runnerUp = second[0];
+    std::uint32_t winner = best[0];
     for (int lane = 1; lane < 4; ++lane) {
         runnerUp = std::min({runnerUp, second[lane], std::max(least, first[lane])});
+        // By masks, not a branch: which lane wins cannot be foreseen.
+        const std::uint32_t takes = 0u - std::uint32_t(first[lane] < least);
+        winner = (best[lane] & takes) | (winner & ~takes);
         least = std::min(least, first[lane]);
     }
+    // A clear winner is alone at the least distance, so which lane found it first does not matter.
     const float reach = std::sqrt(least) + kQuickMargin;
-    if (!(runnerUp > reach * reach)) return 0;
-    std::size_t k = 0;
-    while (distances[k] != least) ++k;
-    return candidates[1 + k];
+    return runnerUp > reach * reach ? candidates[1 + winner] : 0;
 }
 
 }  // namespace
