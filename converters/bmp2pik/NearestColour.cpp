@@ -18,7 +18,6 @@ constexpr int kCellBits = 3;                        // a cell spans 8 values per
 constexpr int kCellsPerSide = 256 >> kCellBits;     // 32
 constexpr std::size_t kCells = std::size_t(kCellsPerSide) * kCellsPerSide * kCellsPerSide;
 constexpr std::size_t kColours = std::size_t(1) << 24;
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
 double linearOf(double srgb) {  // srgb in 0..1
     return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
@@ -169,12 +168,11 @@ std::size_t cellOf(std::uint32_t key) {
            std::size_t((key >> kCellBits) & 31);
 }
 
-// Zero pages from the system (only those where colours fall are ever touched),
-// on large pages where it has them: a big picture's colours, dithered, scatter
-// over the whole table, and the small pages' address translations would not
-// fit the processor's cache of them.
+// Zero pages from the system: only those where colours fall are ever touched.
+// Aligned for large pages, which preferLargePages asks for.
 std::uint8_t* mapAnswers() {
 #if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
     void* mapped = ::mmap(nullptr, kColours + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     // Large pages need an aligned start: the rest on both sides goes back.
@@ -183,7 +181,6 @@ std::uint8_t* mapAnswers() {
     if (aligned > start) ::munmap(mapped, aligned - start);
     if (aligned < start + kLargePage) ::munmap(reinterpret_cast<void*>(aligned + kColours), start + kLargePage - aligned);
     void* answers = reinterpret_cast<void*>(aligned);
-    ::madvise(answers, kColours, MADV_HUGEPAGE);  // advice only: small pages work as well
 #else
     void* answers = ::mmap(nullptr, kColours, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (answers == MAP_FAILED) throw std::bad_alloc();
@@ -305,6 +302,14 @@ std::uint8_t nearestQuickly(std::uint32_t key, const std::uint8_t* candidates) {
 }
 
 }  // namespace
+
+void preferLargePages(NearestTable& t) {
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+    ::madvise(t.answers, kColours, MADV_HUGEPAGE);  // advice only: small pages work as well
+#else
+    (void)t;
+#endif
+}
 
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
     std::uint8_t i;
