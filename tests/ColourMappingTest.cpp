@@ -28,12 +28,24 @@ std::uint32_t opaque(Rgb c) { return 0xFF000000u | keyOf(c); }
 
 bool displayOnly(std::uint8_t i) { return i == 0 || i == 31 || i >= 247; }
 
+// On small pages only, and switched to large ones halfway as a big picture
+// does it, with answers already kept on the small ones.
 TEST(NearestColour, FastLookupAgreesWithBruteForceOnARandomSample) {
-    const NearestLookup lookup = makeNearestLookup();
-    std::mt19937 random(1234);
-    for (int k = 0; k < 300000; ++k) {
-        const std::uint32_t key = random() & 0xFFFFFF;
-        ASSERT_EQ(nearestIndex(*lookup, key), nearestIndexBruteForce(key)) << std::hex << key;
+    for (const bool large : {false, true}) {
+        const NearestLookup lookup = makeNearestLookup();
+        std::mt19937 random(1234);
+        for (int k = 0; k < 300000; ++k) {
+            if (large && k == 150000) preferLargePages(*lookup);
+            const std::uint32_t key = random() & 0xFFFFFF;
+            ASSERT_EQ(nearestIndex(*lookup, key), nearestIndexBruteForce(key)) << std::hex << key << (large ? " large" : "");
+        }
+        if (!large) continue;
+        // Every answer, kept before or after, is still there.
+        random.seed(1234);
+        for (int k = 0; k < 300000; ++k) {
+            const std::uint32_t key = random() & 0xFFFFFF;
+            ASSERT_EQ(loadAnswer(lookup->answers[answerSlot(key)]), nearestIndexBruteForce(key)) << std::hex << key;
+        }
     }
 }
 

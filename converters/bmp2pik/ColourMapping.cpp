@@ -88,11 +88,31 @@ Lanes clampLanes(Lanes v, Lanes lo, Lanes hi) {
 #endif
 }
 
-// The sRGB key of a linear colour, clamped into the cube.
-inline std::uint32_t keyOfLinear(Lanes linear, const std::uint8_t* toByte) {
+// The sRGB bytes of a linear colour, clamped into the cube.
+inline IntLanes bytesOfLinear(Lanes linear, const std::uint8_t* toByte) {
     const IntLanes step = __builtin_convertvector(
         clampLanes(linear, splat(0), splat(1)) * splat(float(kLinearSteps)) + splat(0.5f), IntLanes);
-    return std::uint32_t(toByte[step[0]]) << 16 | std::uint32_t(toByte[step[1]]) << 8 | toByte[step[2]];
+    return IntLanes{toByte[step[0]], toByte[step[1]], toByte[step[2]], 0};
+}
+
+// Each component's bits of a colour's answer slot, which answerSlot spreads
+// apart component by component: three reads instead of a dozen shifts and
+// masks in the loop's critical path.
+struct SlotParts {
+    std::uint32_t r[256], g[256], b[256];
+};
+
+const SlotParts& slotParts() {
+    static const SlotParts parts = [] {
+        SlotParts p{};
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            p.r[v] = answerSlot(v << 16);
+            p.g[v] = answerSlot(v << 8);
+            p.b[v] = answerSlot(v);
+        }
+        return p;
+    }();
+    return parts;
 }
 
 struct LanePalette {
@@ -126,7 +146,7 @@ struct DitherChain {
 };
 
 template <int Step>
-inline std::size_t ditherPixel(NearestTable& nearest, const float* linear, const LanePalette& lin,
+[[gnu::always_inline]] inline std::size_t ditherPixel(NearestTable& nearest, const float* linear, const LanePalette& lin,
                                const std::uint8_t* toByte, DitherChain& d, int x) {
     const std::uint32_t p = d.argb[x];
     std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
@@ -146,8 +166,10 @@ inline std::size_t ditherPixel(NearestTable& nearest, const float* linear, const
     // the average colour), but bounded: where the nearest colours cannot follow
     // a component it would grow without end.
     const Lanes want = clampLanes(source + here + d.carried, splat(-kErrorRoom), splat(1 + kErrorRoom));
-    const std::uint32_t key = keyOfLinear(want, toByte);
-    i = nearestIndex(nearest, key);
+    const IntLanes rgb = bytesOfLinear(want, toByte);
+    const SlotParts& parts = slotParts();
+    i = loadAnswer(nearest.answers[parts.r[rgb[0]] | parts.g[rgb[1]] | parts.b[rgb[2]]]);
+    if (!i) i = lookUpNearest(nearest, std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | std::uint32_t(rgb[2]));
     d.out[x] = i;
     const Lanes e = want - lin.rgb[i];
     d.carried = e * splat(7.0f / 16);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <new>
 #include <sys/mman.h>
 #include <vector>
@@ -98,16 +99,20 @@ const std::array<double, 512> kHalfSteps = [] {
     return t;
 }();
 
-// Cube root of x in 0 < x <= 1 to within a few float steps: a guess from the
-// exponent's bits, then two of Halley's steps (each triples the digits).
-float cubeRootQuick(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
+typedef float Quad __attribute__((vector_size(16)));
+typedef std::uint32_t QuadBits __attribute__((vector_size(16)));
+
+// Cube roots of x in 0 < x <= 1, four at once, to within a few float steps: a
+// guess from the exponent's bits, then two of Halley's steps (each triples the
+// digits).
+Quad cubeRootsQuick(Quad x) {
+    QuadBits bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
     bits = bits / 3 + 709921077u;
-    float y;
-    std::memcpy(&y, &bits, sizeof y);
+    Quad y;
+    __builtin_memcpy(&y, &bits, sizeof y);
     for (int k = 0; k < 2; ++k) {
-        const float y3 = y * y * y;
+        const Quad y3 = y * y * y;
         y = y * (y3 + 2 * x) / (2 * y3 + x);
     }
     return y;
@@ -116,11 +121,12 @@ float cubeRootQuick(float x) {
 // OKLab of linear R, G, B from the quick cube root, within about 1e-5 of
 // oklabOfLinear's; false where a component is so dark that the root is steep.
 bool quickOklabOfLinear(float r, float g, float b, Oklab& out) {
-    const float lms[3] = {0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
-                          0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
-                          0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b};
+    const Quad lms = {0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
+                      0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
+                      0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b, 1};
     if (!(lms[0] > 1e-6f && lms[1] > 1e-6f && lms[2] > 1e-6f)) return false;
-    const float l = cubeRootQuick(lms[0]), m = cubeRootQuick(lms[1]), s = cubeRootQuick(lms[2]);
+    const Quad root = cubeRootsQuick(lms);
+    const float l = root[0], m = root[1], s = root[2];
     out = {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
            1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
            0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
@@ -162,6 +168,26 @@ std::size_t cellOf(std::uint32_t key) {
            std::size_t((key >> kCellBits) & 31);
 }
 
+// Zero pages from the system: only those where colours fall are ever touched.
+// Aligned for large pages, which preferLargePages asks for.
+std::uint8_t* mapAnswers() {
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    void* mapped = ::mmap(nullptr, kColours + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Large pages need an aligned start: the rest on both sides goes back.
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+    if (aligned > start) ::munmap(mapped, aligned - start);
+    if (aligned < start + kLargePage) ::munmap(reinterpret_cast<void*>(aligned + kColours), start + kLargePage - aligned);
+    void* answers = reinterpret_cast<void*>(aligned);
+#else
+    void* answers = ::mmap(nullptr, kColours, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (answers == MAP_FAILED) throw std::bad_alloc();
+#endif
+    return static_cast<std::uint8_t*>(answers);
+}
+
 }  // namespace
 
 std::uint8_t nearestIndexBruteForce(std::uint32_t key) {
@@ -180,16 +206,38 @@ void NearestTableRelease::operator()(NearestTable* t) const {
 
 NearestLookup makeNearestLookup() {
     NearestLookup t(new NearestTable);
-    // Zero pages from the system: only those where colours fall are ever touched.
-    void* answers = ::mmap(nullptr, kColours, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (answers == MAP_FAILED) throw std::bad_alloc();
-    t->answers = static_cast<std::uint8_t*>(answers);
+    t->answers = mapAnswers();
     t->cells.reset(new std::atomic<const std::uint8_t*>[kCells]);
     for (std::size_t c = 0; c < kCells; ++c) t->cells[c].store(nullptr, std::memory_order_relaxed);
     return t;
 }
 
 namespace {
+
+// A cell's candidates in one block: the count, then the indices ascending,
+// then from the first multiple of 16 bytes their OKLab as rows of L, a and b,
+// each row padded to a multiple of 4 with colours too far away to win, so that
+// distances are taken 4 at a time.
+constexpr float kFarAway = 1e15f;  // its squared distances still finite
+std::size_t paddedCount(std::size_t count) { return (count + 3) & ~std::size_t(3); }
+std::size_t labOffset(std::size_t count) { return (count + 1 + 15) & ~std::size_t(15); }
+
+const std::uint8_t* makeCandidateBlock(const std::vector<std::uint8_t>& list) {
+    const MappedColours& mapped = mappedColours();
+    const std::size_t count = list.size(), padded = paddedCount(count), at = labOffset(count);
+    std::uint8_t* made = new std::uint8_t[at + 3 * padded * sizeof(float)];
+    made[0] = std::uint8_t(count);  // at most the 245 mapped colours
+    std::copy(list.begin(), list.end(), made + 1);
+    std::vector<float> rows(3 * padded, kFarAway);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Oklab& c = mapped.lab[list[k]];
+        rows[k] = c.l;
+        rows[padded + k] = c.a;
+        rows[2 * padded + k] = c.b;
+    }
+    std::memcpy(made + at, rows.data(), rows.size() * sizeof(float));
+    return made;
+}
 
 // The cell's candidates, found by the first thread to need them; a thread
 // that loses the race to publish its copy takes the winner's.
@@ -199,9 +247,7 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
     if (found) return found;
     std::vector<std::uint8_t> list;
     findCandidates(int(cell >> 10), int(cell >> 5 & 31), int(cell & 31), list);
-    std::uint8_t* made = new std::uint8_t[list.size() + 1];
-    made[0] = std::uint8_t(list.size());  // at most the 245 mapped colours
-    std::copy(list.begin(), list.end(), made + 1);
+    const std::uint8_t* made = makeCandidateBlock(list);
     if (slot.compare_exchange_strong(found, made, std::memory_order_acq_rel, std::memory_order_acquire)) return made;
     delete[] made;
     return found;
@@ -211,29 +257,59 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
 // exact computation: far more than the quick one's error (about 1e-5 at most).
 constexpr float kQuickMargin = 2e-4f;
 
+Quad loadQuad(const std::uint8_t* p) {
+    Quad q;
+    __builtin_memcpy(&q, p, sizeof q);
+    return q;
+}
+Quad lesser(Quad a, Quad b) { return a < b ? a : b; }
+Quad greater(Quad a, Quad b) { return a < b ? b : a; }
+
 // The nearest candidate by a quick OKLab of the colour, when it wins clearly
-// enough that the exact OKLab gives the same; else 0.
+// enough that the exact OKLab gives the same; else 0. Each lane keeps the least
+// and second least of its distances; the least of all and the runner-up are
+// among those eight.
 std::uint8_t nearestQuickly(std::uint32_t key, const std::uint8_t* candidates) {
     Oklab c;
     if (!quickOklabOfLinear(kLinear[key >> 16 & 0xFF], kLinear[key >> 8 & 0xFF], kLinear[key & 0xFF], c)) return 0;
-    const MappedColours& mapped = mappedColours();
-    std::uint8_t best = 0;
-    float first = INFINITY, second = INFINITY;
-    for (int k = 1; k <= candidates[0]; ++k) {
-        const float d = oklabDistanceSquared(c, mapped.lab[candidates[k]]);
-        if (d < first) {
-            second = first;
-            first = d;
-            best = candidates[k];
-        } else if (d < second) {
-            second = d;
-        }
+    const std::size_t count = candidates[0], padded = paddedCount(count);
+    const std::uint8_t* rows = candidates + labOffset(count);
+    const std::size_t rowBytes = padded * sizeof(float);
+    const Quad cl = {c.l, c.l, c.l, c.l}, ca = {c.a, c.a, c.a, c.a}, cb = {c.b, c.b, c.b, c.b};
+    Quad first = {INFINITY, INFINITY, INFINITY, INFINITY}, second = first;
+    // Per lane, the candidate of its least distance (the first of equals).
+    QuadBits at = {0, 1, 2, 3}, best = at;
+    for (std::size_t k = 0; k < padded; k += 4, at += 4) {
+        const std::uint8_t* p = rows + k * sizeof(float);
+        const Quad dl = cl - loadQuad(p), da = ca - loadQuad(p + rowBytes), db = cb - loadQuad(p + 2 * rowBytes);
+        const Quad d = dl * dl + da * da + db * db;
+        best = d < first ? at : best;
+        second = lesser(second, greater(first, d));
+        first = lesser(first, d);
     }
-    const float reach = std::sqrt(first) + kQuickMargin;
-    return second > reach * reach ? best : 0;
+    float least = first[0], runnerUp = second[0];
+    std::uint32_t winner = best[0];
+    for (int lane = 1; lane < 4; ++lane) {
+        runnerUp = std::min({runnerUp, second[lane], std::max(least, first[lane])});
+        // By masks, not a branch: which lane wins cannot be foreseen.
+        const std::uint32_t takes = 0u - std::uint32_t(first[lane] < least);
+        winner = (best[lane] & takes) | (winner & ~takes);
+        least = std::min(least, first[lane]);
+    }
+    // A clear winner is alone at the least distance, so which lane found it first does not matter.
+    const float reach = std::sqrt(least) + kQuickMargin;
+    return runnerUp > reach * reach ? candidates[1 + winner] : 0;
 }
 
 }  // namespace
+
+void preferLargePages(NearestTable& t) {
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+    ::madvise(t.answers, kColours, MADV_HUGEPAGE);  // advice only: small pages work as well
+#else
+    (void)t;
+#endif
+}
 
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
     std::uint8_t i;

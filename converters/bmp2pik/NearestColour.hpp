@@ -45,6 +45,13 @@ NearestLookup makeNearestLookup();
 
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key);
 
+// For a big picture: the table's pages not yet touched come as large pages
+// where the system has them. Its colours, dithered, scatter over the whole
+// table, and small pages' address translations would not fit the processor's
+// cache of them; a small picture is quicker on small pages, of which it
+// touches few.
+void preferLargePages(NearestTable& t);
+
 // Safe to call from several threads on one lookup. The answer once found is
 // kept, so the common case is one byte read (inlined into per-pixel loops).
 // The place of a colour's answer: the cell's number (the top 5 bits of R, G,

@@ -27,6 +27,8 @@ constexpr int kRowBand = 64;
 // Below this many pixels a picture is mapped on the calling thread alone:
 // starting threads would cost more than they save.
 constexpr std::size_t kThreadedPixels = kBlockPixels;
+// From this many pixels on, the lookup's table is worth large pages.
+constexpr std::size_t kLargePagePixels = std::size_t(1) << 20;
 
 // n values left unset, as std::make_unique_for_overwrite gives them (which the
 // browser build's standard library lacks).
@@ -90,6 +92,7 @@ std::size_t mapPicture(int w, int h, ColourMode mode, const PixelRows& pixelRows
                        NearestTable* given) {
     const NearestLookup made = mode == ColourMode::Exact || given ? nullptr : makeNearestLookup();
     NearestTable* const nearest = given ? given : made.get();
+    if (nearest && std::size_t(w) * std::size_t(h) >= kLargePagePixels) preferLargePages(*nearest);
     const std::size_t bands = std::size_t((h + kDitherBandRows - 1) / kDitherBandRows);
     const int threads = bands > 1 && std::size_t(w) * std::size_t(h) >= kThreadedPixels ? pipelineWorkers(12) : 0;
     const std::size_t perThread = std::size_t(std::max(threads, 1));
