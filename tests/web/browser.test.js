@@ -1,7 +1,7 @@
 // The real page in headless Chromium: what it shows, painting, saving across a
 // reload, export and its download link, uploads and "Picture to import".
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
@@ -10,24 +10,8 @@ const {execFileSync} = require('child_process');
 const h = require('./helpers.js');
 
 const sessions = path.join(h.repo, 'tests/sessions');
-let browser, server, url, skipReason;
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(h.site, 'pixelmoor.wasm')), `no web build in ${h.site}: run scripts/web --build-only`);
-  const launched = await h.launchBrowser();
-  if (!launched.browser) {
-    skipReason = launched.reason;
-    console.log('SKIP: ' + skipReason);
-    return;
-  }
-  browser = launched.browser;
-  ({server, url} = await h.startServer());
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let browser, url, skipReason;
+h.sharedBrowser(s => ({browser, url, skipReason} = s));
 
 // A fresh page in a browser context of its own, so IndexedDB starts empty.
 async function freshPage(t, viewport) {

@@ -269,7 +269,32 @@ function bmp2pikOf(t, file, bytes, options) {
   return {work, expected: fs.readFileSync(path.join(work, base + '.PIK'))};
 }
 
+// One browser and one page server for a test file: set receives {browser, url,
+// skipReason} once they are there (skipReason alone when Chromium cannot start).
+function sharedBrowser(set) {
+  const {before, after} = require('node:test');
+  let browser, server;
+  before(async () => {
+    if (!fs.existsSync(path.join(site, 'pixelmoor.wasm'))) throw new Error(`no web build in ${site}: run scripts/web --build-only`);
+    const launched = await launchBrowser();
+    if (!launched.browser) {
+      console.log('SKIP: ' + launched.reason);
+      set({skipReason: launched.reason});
+      return;
+    }
+    browser = launched.browser;
+    let url;
+    ({server, url} = await startServer());
+    set({browser, url});
+  });
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) server.close();
+  });
+}
+
 module.exports = {
+  sharedBrowser,
   repo, site, nativeBuild, kWidth, kHeight, launchBrowser, startServer, sleep, frames, openPage, reload,
   passes, canvasOrigin, canvasRgb, screenshotRgb, decodePng, decodePpm, hexAt, differences, parseSession, playSession,
   pngFile, pngOfRgba, bmp2pikOf,

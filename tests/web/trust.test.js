@@ -2,7 +2,7 @@
 // reloads right after painting, run-time errors, zoomed and small screens,
 // touch, and resources that do not arrive.
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('crypto');
 const fs = require('fs');
@@ -11,24 +11,8 @@ const path = require('path');
 const h = require('./helpers.js');
 
 const sessions = path.join(h.repo, 'tests/sessions');
-let browser, server, url, skipReason;
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(h.site, 'pixelmoor.wasm')), `no web build in ${h.site}: run scripts/web --build-only`);
-  const launched = await h.launchBrowser();
-  if (!launched.browser) {
-    skipReason = launched.reason;
-    console.log('SKIP: ' + skipReason);
-    return;
-  }
-  browser = launched.browser;
-  ({server, url} = await h.startServer());
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let browser, url, skipReason;
+h.sharedBrowser(s => ({browser, url, skipReason} = s));
 
 // A browser context of its own (empty storage), or null when Chromium is missing.
 async function freshContext(t) {

@@ -2,29 +2,14 @@
 // Ctrl+Shift+Z do it again, the stroke log follows, and the browser's own undo
 // never sees the keys.
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const h = require('./helpers.js');
 
-let browser, server, url, skipReason;
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(h.site, 'pixelmoor.wasm')), `no web build in ${h.site}: run scripts/web --build-only`);
-  const launched = await h.launchBrowser();
-  if (!launched.browser) {
-    skipReason = launched.reason;
-    return;
-  }
-  browser = launched.browser;
-  ({server, url} = await h.startServer());
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let browser, url, skipReason;
+h.sharedBrowser(s => ({browser, url, skipReason} = s));
 
 // Moves to x, y of the screen and holds the buttons' state for a few passes.
 async function pointerAt(page, x, y) {
