@@ -21,9 +21,6 @@ add_subdirectory(paint)
 add_subdirectory(tools)
 add_subdirectory(converters)
 
-add_library(webdevice STATIC paint/services/WebDevice.cpp paint/services/WebKeys.cpp)
-target_link_libraries(webdevice PUBLIC paintservices)
-
 add_executable(pixelmoor web/WebMain.cpp)
 target_link_libraries(pixelmoor PRIVATE paintcore webdevice)
 set_target_properties(pixelmoor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PIXELMOOR_SITE_DIR} OUTPUT_NAME pixelmoor SUFFIX .js)

@@ -4,6 +4,7 @@
 #include "Drawings.hpp"
 #include "NameEntry.hpp"
 #include "RasterExport.hpp"
+#include "RegionSelection.hpp"
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "MouseService.hpp"

@@ -173,7 +173,7 @@ function differences(a, b, limit = 5) {
   return count === 0 ? '' : `${count} pixels differ, first at ${found.join(' ')}`;
 }
 
-// The commands of a session file (see tests/SessionScript.hpp).
+// The commands of a session file (see tests/support/SessionScript.hpp).
 function parseSession(file) {
   const commands = [];
   for (const line of fs.readFileSync(file, 'utf8').split('\n')) {

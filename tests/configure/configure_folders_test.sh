@@ -19,7 +19,7 @@ tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=node_modules -c
 configure() { "$cmake" -S "$tree" -B "$work/build" -G Ninja >"$work/log" 2>&1; }
 
 configure || { cat "$work/log"; fail "the unchanged copy does not configure"; }
-folders="imagedata paint paint/services converters tools packaging tests tests/fuzz bench"
+folders="imagedata paint paint/services paint/platform converters tools packaging tests tests/fuzz bench"
 for folder in $folders; do
     mv "$tree/$folder/CMakeLists.txt" "$tree/$folder/CMakeLists.renamed"
     configure && { cat "$work/log"; fail "configured without $folder/CMakeLists.txt"; }

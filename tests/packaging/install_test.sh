@@ -77,7 +77,7 @@ for page in pixelmoor bmp2pik pik2bmp; do
     [ ! -e "$prefix/share/man/man1/$page.1" ] || fail "$page.1 installed uncompressed as well"
     man="$work/man/$page.1"
     gzip -dc "$packed" >"$man" || fail "$page.1.gz does not decompress"
-    same "$man" "$(dirname "$0")/../packaging/$page.1"
+    same "$man" "$(dirname "$0")/../../packaging/$page.1"
     for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" DIAGNOSTICS; do
         grep -q "^\.SH \"\?$section" "$man" || fail "$page.1 has no $section section"
     done
@@ -121,7 +121,7 @@ echo "$out" | grep -q 'Graphics not initialized' || fail "no report of the missi
 [ -e "$home/.local" ] && fail "the run folder went to HOME although XDG_DATA_HOME was set"
 
 # ---- the window
-. "$(dirname "$0")/window_helpers.sh"
+. "$(dirname "$0")/../window/window_helpers.sh"
 start_xvfb
 
 run="$home/.local/share/pixelmoor"

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace pixelmoor {
+// The screen region that "Export region" writes, chosen corner by corner at the pointer.
+
+// Step 1 records the first corner; step 2 the second, only right of and below it.
+void selectRegionCorner(int step);
+
+}  // namespace pixelmoor
