@@ -115,6 +115,8 @@ int runPixelmoor(Device& d) {
     if (graphicsReady()) CloseGraph();
     unlockRunFolder();
     forgetStopSignal();
+    // Told by the exit code: a next run in this process starts afresh.
+    forgetProgramEnd();
     return exitCode;
 }
 
