@@ -209,13 +209,13 @@ TEST(Drawings, AReadErrorPartWayEndsTheOperationThere) {
         typeName(p.dev, "bad\r");
         c.press(p.dev);
         rest(p.dev, 3);
-        int framesAfterFailure = 0;
-        p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) { framesAfterFailure += !d.failuresShown.empty(); };
+        AfterFailure after;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(p.run(), 106);
+        EXPECT_EQ(runWatchingTheFailure(p, after), 106);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 106 at read ../" + std::string(c.file) + ".\n");
         EXPECT_EQ(p.dev.failuresShown.size(), 1u);
-        EXPECT_EQ(framesAfterFailure, 0);
+        EXPECT_EQ(after.framesShown, 0);
+        EXPECT_FALSE(after.drawn);
         EXPECT_EQ(at(screen(), c.beforeX, c.beforeY), 40);
         EXPECT_NE(at(screen(), c.afterX, c.afterY), 40);
         EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), c.log);

@@ -51,20 +51,20 @@ struct Outcome {
     int code;
     std::string report;
     std::size_t failuresShown;
-    int framesAfterFailure;
+    AfterFailure after;
 };
 
 Outcome runCapturing(ProgramRun& p) {
-    int framesAfterFailure = 0;
-    p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) { framesAfterFailure += !d.failuresShown.empty(); };
+    AfterFailure after;
     testing::internal::CaptureStderr();
-    const int code = p.run();
-    return {code, testing::internal::GetCapturedStderr(), p.dev.failuresShown.size(), framesAfterFailure};
+    const int code = runWatchingTheFailure(p, after);
+    return {code, testing::internal::GetCapturedStderr(), p.dev.failuresShown.size(), after};
 }
 
 void expectEndedAtTheFailure(const Outcome& o) {
     EXPECT_EQ(o.failuresShown, 1u);
-    EXPECT_EQ(o.framesAfterFailure, 0);
+    EXPECT_EQ(o.after.framesShown, 0);
+    EXPECT_FALSE(o.after.drawn);
 }
 
 TEST(FullDisk, SavingADrawingKeepsTheOldOne) {
