@@ -20,14 +20,11 @@ extern "C" {
 
 // Hands the stroke log's buffered records to its file, for the page to store
 // when it is hidden or reloaded between two passes. Returns 0, or the exit code
-// of a run-time error (which the program then meets on its next write too).
+// of the run-time error this flush met; the program then ends at its next pass.
 EMSCRIPTEN_KEEPALIVE int pixelmoorFlushLog() {
-    try {
-        flushStrokeLog();
-    } catch (const ProgramEnd& end) {
-        return end.exitCode;
-    }
-    return 0;
+    if (programEnded()) return 0;
+    flushStrokeLog();
+    return programEnded() ? endExitCode() : 0;
 }
 
 }  // extern "C"

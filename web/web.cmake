@@ -12,9 +12,12 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PIXELMOOR_NODE})
 # on PATH, which finds Debian's node modules only when told where they are.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --modify NODE_PATH=path_list_prepend:/usr/share/nodejs)
 
-# The program ends by exception on a run-time error, through its clean-up; the
-# browser build catches exceptions as the native one does.
+# The paint program ends by returning and catches nothing. The picture worker
+# answers a failed allocation with "not enough memory" (std::bad_alloc caught)
+# through code it shares with the paint program, and objects built with and
+# without exception catching cannot be linked together: every program keeps it.
 add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 
 add_subdirectory(imagedata)
 add_subdirectory(paint)
@@ -32,7 +35,6 @@ target_link_options(pixelmoor PRIVATE
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
-  -fexceptions
   -sEXPORTED_FUNCTIONS=_main,_pixelmoorPointer,_pixelmoorKeyByte,_pixelmoorFlushLog
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
   --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/run-folder.js)
@@ -47,7 +49,6 @@ target_link_options(pictureworker PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=worker
   -sFORCE_FILESYSTEM=1
-  -fexceptions
   -sEXPORTED_FUNCTIONS=_malloc,_free,_pixelmoorPictureToRaster,_pixelmoorPictureRefusal,_pixelmoorErrorText
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
   --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/picture-work.js)

@@ -8,7 +8,9 @@
 
 namespace pixelmoor {
 
-// The conversion alone. An output that cannot be created throws RuntimeFault.
+// The conversion alone. An output that cannot be created is a Fault, which
+// `fault` then describes.
+Conversion convertBmpToRaster(const std::string& name, RuntimeFault& fault);
 Conversion convertBmpToRaster(const std::string& name);
 
 // The whole program: dialogue and conversion; returns the exit status.

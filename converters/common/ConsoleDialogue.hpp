@@ -14,18 +14,19 @@ struct DialogueTexts {
     const char* outputExtension;  // appended to the name in the success line
 };
 
-enum class Conversion { Done, Failed };
-
 // An error outside the conversion: the converter ends at once with a run-time
 // error report and exit status 1.
 struct RuntimeFault {
-    IoError code;
+    IoError code = IoError::None;
     std::string place;
 };
 
-// Runs the dialogue around convert(name); returns the exit status. A read at the
-// end of `in` counts as Enter.
+// Fault: the conversion met a RuntimeFault, which it filled in.
+enum class Conversion { Done, Failed, Fault };
+
+// Runs the dialogue around convert(name, fault); returns the exit status. A read
+// at the end of `in` counts as Enter.
 int runConverterDialogue(std::FILE* in, std::FILE* out, std::FILE* err, const DialogueTexts& texts,
-                         Conversion (*convert)(const std::string& name));
+                         Conversion (*convert)(const std::string& name, RuntimeFault& fault));
 
 }  // namespace pixelmoor

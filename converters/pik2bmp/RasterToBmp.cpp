@@ -244,7 +244,9 @@ RecordReading defaultRecordReading() { return RecordReading{kChunkBytes, pipelin
 Conversion convertRasterToBmp(const std::string& name) { return convertRasterToBmp(name, defaultRecordReading()); }
 
 int runPik2bmp(std::FILE* in, std::FILE* out, std::FILE* err) {
-    return runConverterDialogue(in, out, err, kTexts, convertRasterToBmp);
+    // Every failure of pik2bmp's conversion is a failed conversion, none a fault.
+    const auto convert = [](const std::string& name, RuntimeFault&) { return convertRasterToBmp(name); };
+    return runConverterDialogue(in, out, err, kTexts, convert);
 }
 
 }  // namespace pixelmoor

@@ -23,10 +23,12 @@ const std::string kDrawingsFolder = drawingsFolder;
 void saveDrawing() {
     Assign(compactedCopy, compactedLogName);
     Reset(compactedCopy);
+    if (programEnded()) return;
     inFolder(kDrawingsFolder, [] {
         Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
         Rewrite(drawingFile, WriteMode::ReplaceDurably);
     });
+    // Eof is true once a read or write has ended the program.
     while (!Eof(compactedCopy)) writeStroke(drawingFile, readStroke(compactedCopy));
     Close(drawingFile);
     Close(compactedCopy);
@@ -62,16 +64,19 @@ struct ReplayPace {
 };
 
 // Replays the records of an open file, appending them to the log when asked;
-// false when an end was asked for part-way (the records so far are kept).
+// false when an end was asked for part-way (the records so far are kept) or the
+// program ended.
 bool replayFile(TextFile& f, bool append) {
     ReplayPace pace;
     bool going = true;
     while (going && !Eof(f)) {
         const StrokeRecord r = readStroke(f);
         if (append) appendStroke(r);
+        if (programEnded()) return false;
         replayStroke(r);
         going = pace.next();
     }
+    if (programEnded()) return false;
     redrawCanvasFrame(true);
     if (pace.counted) showFileName();
     return going;
@@ -81,7 +86,9 @@ bool replayFile(TextFile& f, bool append) {
 
 void openDrawing() {
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
-    if (failed(tryInFolder(kDrawingsFolder, [] { return tryReset(drawingFile); }))) {
+    const IoError opened = tryInFolder(kDrawingsFolder, [] { return tryReset(drawingFile); });
+    if (programEnded()) return;
+    if (failed(opened)) {
         showStatusMessage(kFileNotFound, 64);
         return;
     }

@@ -23,28 +23,32 @@ RasterReader importFile;
 
 std::string placeOf(const std::string& name) { return kRasterFolder + "/" + name; }
 
-void checkWrite(int errnoValue, const char* verb, const std::string& name) {
-    if (!errnoValue) return;
+// False when the write failed: the file is dropped and the program ends.
+bool checkWrite(int errnoValue, const char* verb, const std::string& name) {
+    if (!errnoValue) return true;
     abandonRaster(exportFile);
     runError(ioError(errnoValue, IoOperation::Write, name), std::string(verb) + " " + placeOf(name));
+    return false;
 }
 
 }  // namespace
 
 void exportRegion() {
     const std::string& name = editor.fileName;
+    if (programEnded()) return;
     inFolder(kRasterFolder, [&] {
         if (int e = createRaster(exportFile, name, WriteMode::ReplaceDurably)) runError(ioError(e, IoOperation::Create, name), "create " + placeOf(name));
     });
+    if (programEnded()) return;
     const int x1 = editor.regionX1, y1 = editor.regionY1, x2 = editor.regionX2, y2 = editor.regionY2;
-    checkWrite(writeHeader(exportFile, x2 - x1, y2 - y1), "write", name);
+    if (!checkWrite(writeHeader(exportFile, x2 - x1, y2 - y1), "write", name)) return;
     const Framebuffer& s = screen();
     for (int e = 0; e <= x2 - x1; ++e) {
         const int x = x1 + e;
         for (int f = 0; f <= y2 - y1; ++f) {
             const int y = y1 + f;
             const int index = (unsigned(x) < unsigned(kScreenWidth) && unsigned(y) < unsigned(kScreenHeight)) ? s.pixels[y * kScreenWidth + x] : 0;
-            checkWrite(writeRecord(exportFile, e, f, index), "write", name);
+            if (!checkWrite(writeRecord(exportFile, e, f, index), "write", name)) return;
         }
     }
     checkWrite(closeRaster(exportFile), "close", name);
@@ -72,6 +76,7 @@ void exportTiles() {
             editor.regionY1 = std::int16_t(cell.top());
             editor.regionY2 = std::int16_t(cell.bottom());
             exportRegion();
+            if (programEnded()) return;
         }
     // The file buttons now act on the last tile's name: show it.
     showFileName();
@@ -81,23 +86,27 @@ void importImage() {
     const std::string& name = editor.fileName;
     // Why it fails does not matter here: the program says kFileNotFound either way.
     const auto open = [&] { return ioError(openRaster(importFile, name, kPaintDialect), IoOperation::Open, name); };
-    if (failed(tryInFolder(kRasterFolder, open))) {
+    const IoError opened = tryInFolder(kRasterFolder, open);
+    if (programEnded()) return;
+    if (failed(opened)) {
         showStatusMessage(kFileNotFound, 40);
         return;
     }
+    // False when the reading failed: the file is closed and the program ends.
     auto check = [&](IoError e) {
-        if (!failed(e)) return;
+        if (!failed(e)) return true;
         closeRaster(importFile);
         runError(e, "read " + placeOf(name));
+        return false;
     };
-    check(skipHeader(importFile));
+    if (!check(skipHeader(importFile))) return;
     const int ax = editor.regionX1, ay = editor.regionY1;
     RasterRecord rec;
     while (!atEnd(importFile)) {
-        check(readRecord(importFile, rec));
+        if (!check(readRecord(importFile, rec))) return;
         if (rec.x < layout::kImportWidth && rec.y < layout::kImportHeight) PutPixel(ax + rec.x, ay + rec.y, rec.index);
     }
-    check(importFile.error);
+    if (!check(importFile.error)) return;
     redrawCanvasFrame(true);
     closeRaster(importFile);
 }

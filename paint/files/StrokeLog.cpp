@@ -66,6 +66,7 @@ LogScan scanLeftover(int fd) {
         if (n < 0) {
             if (errno == EINTR) continue;
             runError(ioError(errno, IoOperation::Read, kLogName), "read " + std::string(kLogName));
+            return scan;
         }
         if (n == 0) break;
         scan.fileBytes += n;
@@ -91,12 +92,13 @@ LogScan scanLeftover(int fd) {
     return scan;
 }
 
-[[noreturn]] void keepFailed(const std::string& name) {
+void keepFailed(const std::string& name) {
     runError(ioError(errno, IoOperation::Create, name), "create " + name);
 }
 
 // Copies the leftover log as it is to the first free "savebufN.buf", on disk
-// before the log itself is cut back.
+// before the log itself is cut back. A failure ends the program, leaving the
+// copy as far as it came.
 void keepCopy(int from) {
     int to = -1;
     for (int n = 1; n < 10000 && to < 0; ++n) {
@@ -104,15 +106,15 @@ void keepCopy(int from) {
         std::snprintf(name, sizeof name, "savebuf%d.buf", n);
         to = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (to >= 0) keptLogName = name;
-        else if (errno != EEXIST) keepFailed(name);
+        else if (errno != EEXIST) return keepFailed(name);
     }
-    if (to < 0) keepFailed("savebuf9999.buf");
+    if (to < 0) return keepFailed("savebuf9999.buf");
     static char buffer[kCopyBufferSize];
-    if (::lseek(from, 0, SEEK_SET) != 0) keepFailed(keptLogName);
+    if (::lseek(from, 0, SEEK_SET) != 0) return keepFailed(keptLogName);
     for (;;) {
         const ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) keepFailed(keptLogName);
+        if (n < 0) return keepFailed(keptLogName);
         if (n == 0) break;
         for (ssize_t done = 0; done < n;) {
             const ssize_t k = ::write(to, buffer + done, std::size_t(n - done));
@@ -122,12 +124,12 @@ void keepCopy(int from) {
                 ::close(to);
                 ::unlink(keptLogName.c_str());
                 errno = e;
-                keepFailed(keptLogName);
+                return keepFailed(keptLogName);
             }
             done += k;
         }
     }
-    if (::fdatasync(to) != 0 || ::close(to) != 0) keepFailed(keptLogName);
+    if (::fdatasync(to) != 0 || ::close(to) != 0) return keepFailed(keptLogName);
 }
 
 // Syncs a file's data; file systems that cannot sync have nothing to lose.
@@ -159,22 +161,26 @@ StrokeRecord readStroke(TextFile& f) {
 
 LeftoverLog openStrokeLog() {
     keptLogName.clear();
-    // A save that did not finish leaves its copy behind.
-    if (::unlink(compactedLogName) != 0 && errno != ENOENT)
-        runError(ioError(errno, IoOperation::Erase, compactedLogName), "erase " + std::string(compactedLogName));
     LeftoverLog leftover;
+    // A save that did not finish leaves its copy behind.
+    if (::unlink(compactedLogName) != 0 && errno != ENOENT) {
+        runError(ioError(errno, IoOperation::Erase, compactedLogName), "erase " + std::string(compactedLogName));
+        return leftover;
+    }
     const int fd = ::open(kLogName, O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
         const LogScan scan = scanLeftover(fd);
-        if (scan.goodBytes < scan.fileBytes) {
+        if (!programEnded() && scan.goodBytes < scan.fileBytes) {
             keepCopy(fd);
-            if (::ftruncate(fd, scan.goodBytes) != 0 || syncData(fd) != 0)
+            if (!programEnded() && (::ftruncate(fd, scan.goodBytes) != 0 || syncData(fd) != 0))
                 runError(ioError(errno, IoOperation::Write, kLogName), "write " + std::string(kLogName));
         }
         ::close(fd);
+        if (programEnded()) return leftover;
         leftover.records = scan.records;
     } else if (errno != ENOENT) {
         runError(ioError(errno, IoOperation::Open, kLogName), "open " + std::string(kLogName));
+        return leftover;
     }
     leftover.keptName = keptLogName;
     // The log goes on from the records that made the screen.
@@ -192,7 +198,7 @@ void appendStroke(const StrokeRecord& r) {
 bool strokesPending() { return pending; }
 
 void flushStrokeLog() {
-    if (!pending || strokeLog.mode != TextFile::Mode::Output) return;
+    if (!pending || strokeLog.mode != TextFile::Mode::Output || programEnded()) return;
     pending = false;
     int e = flushText(strokeLog.out);
     if (!e) e = syncData(strokeLog.out.fd);
@@ -207,6 +213,7 @@ void clearStrokeLog() {
 
 void compactStrokeLog() {
     flushStrokeLog();
+    if (programEnded()) return;
     Close(strokeLog);
     Assign(compacted, compactedLogName);
     Rewrite(compacted);
@@ -227,24 +234,30 @@ void compactStrokeLog() {
 }
 
 std::uint64_t strokeLogLength() {
-    if (strokeLog.mode != TextFile::Mode::Output) return 0;
+    if (strokeLog.mode != TextFile::Mode::Output || programEnded()) return 0;
     struct stat st {};
-    if (::fstat(strokeLog.out.fd, &st) != 0) runError(ioError(errno, IoOperation::Read, strokeLog.name), "read " + strokeLog.place);
+    if (::fstat(strokeLog.out.fd, &st) != 0) {
+        runError(ioError(errno, IoOperation::Read, strokeLog.name), "read " + strokeLog.place);
+        return 0;
+    }
     return std::uint64_t(st.st_size) + strokeLog.out.used;
 }
 
 std::string strokeLogText(std::uint64_t from) {
     flushStrokeLog();
-    const auto fail = [](IoOperation op, const char* what) {
-        runError(ioError(errno, op, strokeLog.name), std::string(what) + " " + strokeLog.place);
-    };
     std::string text;
+    if (programEnded()) return text;
+    const auto fail = [&text](IoOperation op, const char* what) {
+        runError(ioError(errno, op, strokeLog.name), std::string(what) + " " + strokeLog.place);
+        text.clear();
+        return text;
+    };
     const int fd = ::open(strokeLog.name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(IoOperation::Open, "open");
+    if (fd < 0) return fail(IoOperation::Open, "open");
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        fail(IoOperation::Read, "read");
+        return fail(IoOperation::Read, "read");
     }
     if (std::uint64_t(st.st_size) > from) text.resize(std::size_t(std::uint64_t(st.st_size) - from));
     std::size_t done = 0;
@@ -252,8 +265,10 @@ std::string strokeLogText(std::uint64_t from) {
         const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, off_t(from + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const int e = errno;
             ::close(fd);
-            fail(IoOperation::Read, "read");
+            errno = e;
+            return fail(IoOperation::Read, "read");
         }
         done += std::size_t(n);
     }
@@ -265,7 +280,11 @@ std::string cutStrokeLog(std::uint64_t length) {
     std::string tail = strokeLogText(length);
     // Reopened for appending: a writer left at the old end would leave a hole.
     Close(strokeLog);
-    if (::truncate(strokeLog.name.c_str(), off_t(length)) != 0) runError(ioError(errno, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+    if (programEnded()) return tail;
+    if (::truncate(strokeLog.name.c_str(), off_t(length)) != 0) {
+        runError(ioError(errno, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+        return tail;
+    }
     Append(strokeLog);
     // Through the flush, so the cut reaches the disk as any flush does.
     pending = true;
@@ -274,8 +293,11 @@ std::string cutStrokeLog(std::uint64_t length) {
 }
 
 void appendStrokeText(const std::string& text) {
-    if (text.empty()) return;
-    if (int e = writeBytes(strokeLog.out, text.data(), text.size())) runError(ioError(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+    if (text.empty() || programEnded()) return;
+    if (int e = writeBytes(strokeLog.out, text.data(), text.size())) {
+        runError(ioError(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+        return;
+    }
     pending = true;
     flushStrokeLog();
 }

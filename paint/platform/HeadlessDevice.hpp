@@ -49,6 +49,8 @@ struct HeadlessDevice final : Device {
     // Called on every keepAlive (a long replay between passes).
     std::function<void(HeadlessDevice&, const Framebuffer&)> onKeepAlive;
     std::vector<std::string> failuresShown;  // texts of showFailure
+    // Called on every showFailure, after its text is kept.
+    std::function<void(HeadlessDevice&)> onFailure;
 
     bool openDisplay() override;
     void closeDisplay() override;
@@ -64,7 +66,10 @@ struct HeadlessDevice final : Device {
         ++keepAlives;
         if (onKeepAlive) onKeepAlive(*this, screen);
     }
-    void showFailure(const std::string& text) override { failuresShown.push_back(text); }
+    void showFailure(const std::string& text) override {
+        failuresShown.push_back(text);
+        if (onFailure) onFailure(*this);
+    }
     bool displayPresent() override { return displayAvailable; }
     // The entry drops keys queued by earlier steps; a step's own keys count as
     // typed after its click.

@@ -15,6 +15,7 @@ FrameImages frameImages;
 namespace {
 void* capture(const Region& r) {
     void* buffer = GetMem(ImageSize(r.left(), r.top(), r.right(), r.bottom()));
+    if (!buffer) return nullptr;  // the program has ended
     GetImage(r.left(), r.top(), r.right(), r.bottom(), buffer);
     return buffer;
 }

@@ -10,7 +10,10 @@ using namespace pixelmoor;
 
 std::string GetDir() {
     char buf[PATH_MAX];
-    if (!::getcwd(buf, sizeof buf)) runError(ioError(errno, IoOperation::ChangeDir, "."), "getdir");
+    if (!::getcwd(buf, sizeof buf)) {
+        runError(ioError(errno, IoOperation::ChangeDir, "."), "getdir");
+        return {};
+    }
     return buf;
 }
 
@@ -20,5 +23,7 @@ IoError tryChDir(const std::string& path) {
 }
 
 void ChDir(const std::string& path) {
+    // After the end the program stays where it is, as the clean-up expects.
+    if (programEnded()) return;
     if (const IoError code = tryChDir(path); failed(code)) runError(code, "chdir " + path);
 }

@@ -32,11 +32,15 @@ GraphicsState g;
 constexpr std::size_t kPixels = std::size_t(kScreenWidth) * kScreenHeight;
 constexpr std::size_t kFillStackSize = 2 * kPixels + 8;
 
-void requireGraphics() {
-    if (g.ready) return;
+// False when nothing is to be drawn or read: after the end, or before the
+// graphics mode, which ends the program.
+bool requireGraphics() {
+    if (programEnded()) return false;
+    if (g.ready) return true;
     std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stdout);
     std::fflush(stdout);
     haltProgram(1);
+    return false;
 }
 
 inline bool onScreen(int x, int y) {
@@ -151,53 +155,53 @@ void CloseGraph() {
 bool graphicsReady() { return g.ready; }
 
 void ClearDevice() {
-    requireGraphics();
+    if (!requireGraphics()) return;
     std::memset(g.screen.pixels, 0, sizeof g.screen.pixels);
 }
 
 void SetColor(int color) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     g.color = color & 0xFF;
 }
 
 int GetColor() {
-    requireGraphics();
+    if (!requireGraphics()) return 0;
     return g.color;
 }
 
 void SetFillStyle(int, int color) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     g.fillColor = color & 0xFF;
 }
 
 void Bar(int left, int top, int right, int bottom) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     fillRect(left, top, right, bottom, std::uint8_t(g.fillColor));
 }
 
 void Bar3D(int left, int top, int right, int bottom, int, bool) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     fillRect(left, top, right, bottom, std::uint8_t(g.fillColor));
     outline(left, top, right, bottom, std::uint8_t(g.color));
 }
 
 void Rectangle(int left, int top, int right, int bottom) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     outline(left, top, right, bottom, std::uint8_t(g.color));
 }
 
 void Line(int x1, int y1, int x2, int y2) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     drawLine(x1, y1, x2, y2, std::uint8_t(g.color));
 }
 
 void Circle(int x, int y, int radius) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     drawCircle(x, y, radius, std::uint8_t(g.color));
 }
 
 void PieSlice(int cx, int cy, int, int, int r) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     // Only full discs are used: fill every pixel within the circle, then outline it.
     if (r < 0) r = -r;
     const long limit = long(r) * r + r;
@@ -265,7 +269,7 @@ bool colourAbsent(int left, int top, int right, int bottom, std::uint8_t c) {
 }
 
 void floodFillWithin(int x, int y, int border, int left, int top, int right, int bottom) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     const std::uint8_t b = std::uint8_t(border & 0xFF);
     const std::uint8_t fill = std::uint8_t(g.fillColor);
     const std::uint8_t* px = g.screen.pixels;
@@ -298,24 +302,25 @@ void floodFillEnclosed(int x, int y, int border, int left, int top, int right, i
 }
 
 void PutPixel(int x, int y, int color) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     plot(x, y, std::uint8_t(color & 0xFF));
 }
 
 int GetPixel(int x, int y) {
-    requireGraphics();
+    if (!requireGraphics()) return 0;
     return onScreen(x, y) ? g.screen.pixels[y * kScreenWidth + x] : 0;
 }
 
 std::size_t ImageSize(int left, int top, int right, int bottom) {
-    requireGraphics();
+    // A size, not a drawing: right after the end too, for the buffers it sizes.
+    if (!g.ready && !requireGraphics()) return 0;
     const std::size_t w = std::size_t(std::abs(right - left) + 1);
     const std::size_t h = std::size_t(std::abs(bottom - top) + 1);
     return sizeof(ImageHeader) + w * h;
 }
 
 void GetImage(int left, int top, int right, int bottom, void* buffer) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     const ImageHeader h{std::uint16_t(right - left + 1), std::uint16_t(bottom - top + 1)};
@@ -329,7 +334,7 @@ void GetImage(int left, int top, int right, int bottom, void* buffer) {
 }
 
 void PutImage(int x, int y, const void* buffer, int) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     ImageHeader h;
     std::memcpy(&h, buffer, sizeof h);
     const auto* in = static_cast<const std::uint8_t*>(buffer) + sizeof h;
@@ -341,7 +346,7 @@ void PutImage(int x, int y, const void* buffer, int) {
 }
 
 void SetTextStyle(int font, int, int size) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     g.font = font;
     g.textSize = size < 1 ? 1 : size;
 }
@@ -353,7 +358,7 @@ int smallScale() { return g.textSize <= 4 ? 1 : g.textSize / 4; }
 }  // namespace
 
 int TextWidth(std::string_view text) {
-    requireGraphics();
+    if (!requireGraphics()) return 0;
     if (g.font != kSmallFont) return int(text.size()) * kBitmapFontSize * g.textSize;
     int w = 0;
     for (unsigned char c : text) w += (smallGlyph(c).width + 1) * smallScale();
@@ -361,7 +366,7 @@ int TextWidth(std::string_view text) {
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
-    requireGraphics();
+    if (!requireGraphics()) return;
     const std::uint8_t c = std::uint8_t(g.color);
     if (g.font != kSmallFont) {
         const int s = g.textSize;
@@ -388,5 +393,5 @@ void OutTextXY(int x, int y, std::string_view text) {
 const Framebuffer& screen() { return g.screen; }
 
 void presentScreen() {
-    if (g.ready) device().wait(g.screen, 0);
+    if (g.ready && !programEnded()) device().wait(g.screen, 0);
 }

@@ -11,6 +11,16 @@ using namespace pixelmoor;
 namespace {
 Device* activeDevice = nullptr;
 
+struct EndRecord {
+    bool ended = false;
+    int exitCode = 0;
+} recorded;
+
+void recordEnd(int exitCode) {
+    if (recorded.ended) return;
+    recorded = {true, exitCode};
+}
+
 }  // namespace
 
 void installDevice(Device& d) { activeDevice = &d; }
@@ -63,14 +73,23 @@ std::string failureText(IoError code, const std::string& place) {
 }
 
 void runError(IoError code, const std::string& place) {
+    // Only the first failure is reported: later ones are what it left behind.
+    if (recorded.ended) return;
     printRuntimeError(stderr, code, place);
     if (activeDevice) activeDevice->showFailure(failureText(code, place));
-    throw ProgramEnd{errorNumber(code)};
+    recordEnd(errorNumber(code));
 }
 
-void haltProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+void haltProgram(int exitCode) { recordEnd(exitCode); }
+
+bool programEnded() { return recorded.ended; }
+
+int endExitCode() { return recorded.exitCode; }
+
+void forgetProgramEnd() { recorded = {}; }
 
 void* GetMem(std::size_t bytes) {
+    if (recorded.ended) return nullptr;
     void* p = std::malloc(bytes ? bytes : 1);
     if (!p) runError(IoError::OutOfMemory, "memory allocation");
     return p;

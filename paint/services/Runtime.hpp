@@ -7,11 +7,6 @@
 #include "Device.hpp"
 #include "IoErrors.hpp"
 
-// Thrown to end the program; caught once, where the program started.
-struct ProgramEnd {
-    int exitCode;
-};
-
 void installDevice(pixelmoor::Device& device);
 pixelmoor::Device& device();
 // The window was closed or a stop signal came: the program should end now.
@@ -19,11 +14,23 @@ bool endRequested();
 
 // The message box of a run-time error: what failed, the file, and what to do.
 std::string failureText(pixelmoor::IoError code, const std::string& place);
-// Prints "Runtime error N at PLACE." on standard error and ends the program with exit code N.
-[[noreturn]] void runError(pixelmoor::IoError code, const std::string& place);
-// Ends the program with the given exit code.
-[[noreturn]] void haltProgram(int exitCode);
+// The program ends by returning: runError and haltProgram record the end and
+// return, the services do nothing more (no drawing, reading or writing) once it
+// is recorded, and each caller returns when programEnded() says so. The first
+// end recorded is the one the program ends with.
+//
+// Prints "Runtime error N at PLACE." on standard error, shows the message box and
+// records the end with exit code N.
+void runError(pixelmoor::IoError code, const std::string& place);
+// Records the end with the given exit code.
+void haltProgram(int exitCode);
+bool programEnded();
+// The exit code recorded; 0 while the program goes on.
+int endExitCode();
+// A new run: nothing recorded.
+void forgetProgramEnd();
 
-// Image buffer memory; a failed allocation ends the program with error 203.
+// Image buffer memory; a failed allocation ends the program with error 203 and
+// gives a null pointer.
 void* GetMem(std::size_t bytes);
 void FreeMem(void* p);

@@ -28,17 +28,22 @@ void untrack(TextFile& f) {
     v.erase(std::remove(v.begin(), v.end(), &f), v.end());
 }
 
-[[noreturn]] void fail(int errnoValue, IoOperation op, const char* verb, const TextFile& f) {
+void fail(int errnoValue, IoOperation op, const char* verb, const TextFile& f) {
     runError(ioError(errnoValue, op, f.name), std::string(verb) + " " + f.place);
 }
 
-void requireInput(const TextFile& f) {
-    // Reading a file that is not open for reading: "file not open for input".
+// False when the operation is not to be done: after the end, or on a file not
+// open that way ("file not open for input", which ends the program).
+bool requireInput(const TextFile& f) {
+    if (programEnded()) return false;
     if (f.mode != TextFile::Mode::Input) runError(IoError::FileNotOpenForInput, "read " + f.place);
+    return !programEnded();
 }
 
-void requireOutput(const TextFile& f) {
+bool requireOutput(const TextFile& f) {
+    if (programEnded()) return false;
     if (f.mode != TextFile::Mode::Output) runError(IoError::FileNotOpenForOutput, "write " + f.place);
+    return !programEnded();
 }
 
 void checkRead(TextFile& f, IoError code) {
@@ -61,12 +66,16 @@ void closeQuietly(TextFile& f) {
 TextFile::~TextFile() { closeQuietly(*this); }
 
 void Assign(TextFile& f, const std::string& name, const std::string& place) {
+    // After the end an open file stays as it is for abandonOpenFiles.
+    if (programEnded()) return;
     closeQuietly(f);
     f.name = name;
     f.place = place.empty() ? name : place;
 }
 
 IoError tryReset(TextFile& f) {
+    // Nothing is opened after the end; the caller returns on it.
+    if (programEnded()) return IoError::FileNotFound;
     closeQuietly(f);
     if (int e = openScanner(f.in, resolveIgnoringCase(f.name))) return ioError(e, IoOperation::Open, f.name);
     f.mode = TextFile::Mode::Input;
@@ -75,25 +84,29 @@ IoError tryReset(TextFile& f) {
 }
 
 void Reset(TextFile& f) {
+    if (programEnded()) return;
     if (const IoError code = tryReset(f); failed(code)) runError(code, "open " + f.place);
 }
 
 void Rewrite(TextFile& f, WriteMode mode) {
+    if (programEnded()) return;
     closeQuietly(f);
-    if (int e = createText(f.out, f.name, mode)) fail(e, IoOperation::Create, "create", f);
+    if (int e = createText(f.out, f.name, mode)) return fail(e, IoOperation::Create, "create", f);
     f.mode = TextFile::Mode::Output;
     track(f);
 }
 
 void Append(TextFile& f) {
+    if (programEnded()) return;
     closeQuietly(f);
-    if (int e = appendText(f.out, f.name)) fail(e, IoOperation::Open, "append", f);
+    if (int e = appendText(f.out, f.name)) return fail(e, IoOperation::Open, "append", f);
     f.mode = TextFile::Mode::Output;
     track(f);
 }
 
 void Close(TextFile& f) {
-    if (f.mode == TextFile::Mode::Closed) runError(IoError::FileNotOpen, "close " + f.place);
+    if (programEnded()) return;
+    if (f.mode == TextFile::Mode::Closed) return runError(IoError::FileNotOpen, "close " + f.place);
     int e = 0;
     if (f.mode == TextFile::Mode::Input) closeScanner(f.in);
     if (f.mode == TextFile::Mode::Output) e = closeText(f.out);
@@ -103,42 +116,44 @@ void Close(TextFile& f) {
 }
 
 std::int16_t ReadInt(TextFile& f) {
-    requireInput(f);
+    if (!requireInput(f)) return 0;
     std::int64_t v = 0;
     checkRead(f, scanNumber(f.in, -32768, 32767, v));
     return std::int16_t(v);
 }
 
 void ReadLn(TextFile& f) {
-    requireInput(f);
+    if (!requireInput(f)) return;
     checkRead(f, skipLine(f.in, LineEnd::CR));
 }
 
 bool Eof(TextFile& f) {
-    requireInput(f);
+    // After the end every file reads as ended, so no reading loop goes on.
+    if (!requireInput(f)) return true;
     IoError e = IoError::None;
     const bool end = scannerAtEnd(f.in, e);
     checkRead(f, e);
-    return end;
+    return end || programEnded();
 }
 
 void WriteInt(TextFile& f, std::int64_t v) {
-    requireOutput(f);
+    if (!requireOutput(f)) return;
     checkWrite(f, writeInt(f.out, v));
 }
 
 void WriteChar(TextFile& f, char c) {
-    requireOutput(f);
+    if (!requireOutput(f)) return;
     checkWrite(f, writeChar(f.out, c));
 }
 
 void WriteLn(TextFile& f) {
-    requireOutput(f);
+    if (!requireOutput(f)) return;
     checkWrite(f, writeLineEnd(f.out));
 }
 
 void Erase(TextFile& f) {
-    if (f.mode != TextFile::Mode::Closed) runError(IoError::FileNotAssigned, "erase " + f.place);
+    if (programEnded()) return;
+    if (f.mode != TextFile::Mode::Closed) return runError(IoError::FileNotAssigned, "erase " + f.place);
     if (::unlink(f.name.c_str()) != 0) fail(errno, IoOperation::Erase, "erase", f);
 }
 

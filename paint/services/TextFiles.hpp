@@ -1,9 +1,10 @@
 #pragma once
 // Text files of the run time: assign a name, open for reading, create, append,
 // read and write integers and line ends, close. Every operation is checked at
-// once: a failure ends the program with the run-time error report. The try...
-// forms return the error code instead (0 = success) for the few callers that
-// test the result themselves.
+// once: a failure ends the program with the run-time error report (runError),
+// and after the end every operation does nothing (reads give 0, Eof is true).
+// The try... forms return the error code instead (0 = success) for the few
+// callers that test the result themselves.
 #include <cstdint>
 #include <string>
 

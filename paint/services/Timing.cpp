@@ -17,7 +17,10 @@ std::uint64_t next() {
 }
 }  // namespace
 
-void Delay(unsigned ms) { device().wait(screen(), ms); }
+void Delay(unsigned ms) {
+    // After the end nothing more is shown.
+    if (!programEnded()) device().wait(screen(), ms);
+}
 
 void Randomize() {
     // The clock alone would repeat the seed for every burst replayed within one reading.

@@ -26,6 +26,8 @@ StartClick showLogoScreen() {
     drawRasterFile("button.PIK", 280, 400, -1);
     for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 0, 32 * i, 15);
     for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 608, 32 * i, 15);
+    // A resource image that could not be read, or no memory for the glyph.
+    if (programEnded()) return click;
     for (;;) {
         readPointer();
         setHotspot();
@@ -37,7 +39,7 @@ StartClick showLogoScreen() {
             click = {device().clockMillis(), pointer.x, pointer.y};
             break;
         }
-        if (endRequested()) break;
+        if (endRequested() || programEnded()) break;
     }
     ClearDevice();
     return click;

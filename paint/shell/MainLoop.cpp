@@ -145,7 +145,7 @@ void editorPass() {
         if (actionPress(kSaveButton)) {
             compactStrokeLog();
             saveDrawing();
-            device().filesChanged();
+            if (!programEnded()) device().filesChanged();
         }
         if (actionPress(kExportButton)) {
             flushStrokeLog();
@@ -154,7 +154,7 @@ void editorPass() {
             } else {
                 exportRegion();
             }
-            device().filesChanged();
+            if (!programEnded()) device().filesChanged();
         }
         if (actionPress(kImportButton)) {
             flushStrokeLog();
@@ -172,7 +172,7 @@ void editorPass() {
             beginStep(StepKind::New);
             newDrawingSequence();
             endStep();
-            device().filesChanged();  // the emptied log
+            if (!programEnded()) device().filesChanged();  // the emptied log
         }
         if (actionPress(kTileModeButton)) editor.tileMode = !editor.tileMode;
         if (actionPress(kTile16Button)) drawTileGrid(16, tileGridColor());
@@ -205,8 +205,10 @@ void editorLoop() {
     lastLogFlush = device().clockMillis();
     stopped = endRequested();
     resetUndoKeys();
-    while (!editor.quitRequested && !stopped) {
+    while (!editor.quitRequested && !stopped && !programEnded()) {
         editorPass();
+        // A run-time error in the pass: nothing more is drawn or shown.
+        if (programEnded()) return;
         const bool moved = showSprite();
         Delay(0);  // the pass's one wait: the screen is shown with the glyph, the next reading comes
         if (moved) eraseMovedSprite();

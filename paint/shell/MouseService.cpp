@@ -7,7 +7,7 @@
 namespace pixelmoor {
 
 void mouseStartupCheck() {
-    if (!mouseDriverPresent()) haltProgram(0);
+    if (!mouseDriverPresent()) return haltProgram(0);
     resetMouse();
 }
 

@@ -33,21 +33,24 @@ void flushLogAtExit() {
     if (strokeLog.mode == TextFile::Mode::Output) flushText(strokeLog.out);
 }
 
+// Returns early when the program has ended (programEnded()).
 void startUp() {
     mouseStartupCheck();
+    if (programEnded()) return;
     const int driver = InstallUserDriver("svga256");
     // Without a display the graphics error comes first and alone.
     if (!lockRunFolder() && device().displayPresent()) {
         std::fprintf(stderr, "Pixelmoor is already running in the folder %s\n", runFolderName().c_str());
         device().showFailure("Pixelmoor is already running in the folder " + runFolderName() +
                              ".\n\nSwitch to its window: only one copy works in a folder at a time.");
-        haltProgram(1);
+        return haltProgram(1);
     }
     InitGraph(driver, 2, "");
     const StartClick startClick = showLogoScreen();
     // Closed on the logo screen: a leftover log stays exactly as it is.
-    if (startClick.x < 0) return;
+    if (programEnded() || startClick.x < 0) return;
     const LeftoverLog leftover = openStrokeLog();
+    if (programEnded()) return;
 
     // The editor starts from the record's own values, whatever the logo screen left.
     editor = EditorState{};
@@ -68,9 +71,11 @@ void startUp() {
     editor.lastX = pointer.x;
     editor.lastY = pointer.y;
     saveFrameStrips();
+    if (programEnded()) return;
 
     showFileName();
     if (leftover.records > 0 && !replayStrokeLog()) return;
+    if (programEnded()) return;
     if (!leftover.keptName.empty())
         showStatusMessage(("Damage cut: " + leftover.keptName).c_str(), 40);
     else if (leftover.records > 0)
@@ -81,6 +86,7 @@ void startUp() {
 
 int runPixelmoor(Device& d) {
     installDevice(d);
+    forgetProgramEnd();
     installStopSignals();
     static const bool flushRegistered = std::atexit(flushLogAtExit) == 0;
     (void)flushRegistered;
@@ -89,16 +95,16 @@ int runPixelmoor(Device& d) {
     int exitCode = 0;
     // A failure may leave the program in another folder.
     const std::string workFolder = GetDir();
-    try {
-        startUp();
-        editorLoop();
+    startUp();
+    if (!programEnded()) editorLoop();
+    if (!programEnded()) {
         if (editor.quitRequested && !stopRequested())
             exitSequence();
         else
             exitCode = endKeepingLog();
-    } catch (const ProgramEnd& end) {
-        exitCode = end.exitCode;
     }
+    // A run-time error or a halt anywhere above, the end steps' own included.
+    if (programEnded()) exitCode = endExitCode();
     // Whatever ended the program: work files keep their records, unfinished
     // replacements of user files are dropped, and the window closes.
     abandonOpenFiles();
@@ -109,6 +115,8 @@ int runPixelmoor(Device& d) {
     if (graphicsReady()) CloseGraph();
     unlockRunFolder();
     forgetStopSignal();
+    // Told by the exit code: a next run in this process starts afresh.
+    forgetProgramEnd();
     return exitCode;
 }
 

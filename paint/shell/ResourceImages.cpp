@@ -14,21 +14,22 @@ RasterReader rasterFile;
 }
 
 void drawRasterFile(const std::string& name, int offsetX, int offsetY, int transparentIndex) {
-    if (openRaster(rasterFile, name, kPaintDialect) != 0) return;
+    if (programEnded() || openRaster(rasterFile, name, kPaintDialect) != 0) return;
+    // False when the reading failed: the file is closed and the program ends.
     auto check = [&](IoError code) {
-        if (failed(code)) {
-            closeRaster(rasterFile);
-            runError(code, "read " + name);
-        }
+        if (!failed(code)) return true;
+        closeRaster(rasterFile);
+        runError(code, "read " + name);
+        return false;
     };
-    check(skipHeader(rasterFile));
+    if (!check(skipHeader(rasterFile))) return;
     const std::int16_t transparent = std::int16_t(transparentIndex);
     RasterRecord r;
     while (!atEnd(rasterFile)) {
-        check(readRecord(rasterFile, r));
+        if (!check(readRecord(rasterFile, r))) return;
         if (std::int16_t(r.index) != transparent) PutPixel(offsetX + r.x, offsetY + r.y, r.index);
     }
-    check(rasterFile.error);
+    if (!check(rasterFile.error)) return;
     closeRaster(rasterFile);
 }
 

@@ -8,6 +8,7 @@
 
 #include "EditorState.hpp"
 #include "Graphics.hpp"
+#include "Runtime.hpp"
 #include "ScreenLayout.hpp"
 #include "StrokeLog.hpp"
 
@@ -145,7 +146,8 @@ void beginStep(StepKind kind) {
 bool stepOpen() { return history.open; }
 
 void endStep() {
-    if (!history.open) return;
+    // After the end the screen and the log may be part-way through the step.
+    if (!history.open || programEnded()) return;
     history.open = false;
     Step& s = history.pending;
     const bool drawn = changedRectangle(history.before, screen(), s);

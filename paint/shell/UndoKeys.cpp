@@ -73,6 +73,7 @@ void undoKeysPass() {
     liftGlyph();
     const bool undo = key == EditKey::Undo;
     if (undo ? undoStep() : redoStep()) {
+        if (programEnded()) return;
         drawReadout(pointer.x, pointer.y);
         showUndoMessage(undo ? "Undone" : "Redone");
         device().filesChanged();

@@ -270,11 +270,10 @@ FuzzResult fuzzRasterReader(const std::uint8_t* data, std::size_t size) {
     ensureGraphics();
     const int fd = memoryFile(data, size);
     FuzzResult result{FuzzOutcome::Accepted, 0};
-    try {
-        drawRasterFile(pathOf(fd), 160, 3, 36);
-    } catch (const ProgramEnd& end) {
-        result = {FuzzOutcome::Refused, end.exitCode};
-    }
+    forgetProgramEnd();
+    drawRasterFile(pathOf(fd), 160, 3, 36);
+    if (programEnded()) result = {FuzzOutcome::Refused, endExitCode()};
+    forgetProgramEnd();
     ::close(fd);
     require(result.code == paintReading.code, "drawing a raster file ends as its reading does");
     return result;
@@ -285,15 +284,15 @@ FuzzResult fuzzStrokeLog(const std::uint8_t* data, std::size_t size) {
     const int fd = memoryFile(data, size);
     FuzzResult result{FuzzOutcome::Accepted, 0};
     {
+        forgetProgramEnd();
         TextFile drawing;
         Assign(drawing, pathOf(fd), "../images/fuzz");
-        try {
-            Reset(drawing);
-            while (!Eof(drawing)) replayStroke(readStroke(drawing));
-            Close(drawing);
-        } catch (const ProgramEnd& end) {
-            result = {FuzzOutcome::Refused, end.exitCode};
-        }
+        Reset(drawing);
+        // Eof is true once a read has ended the program.
+        while (!Eof(drawing)) replayStroke(readStroke(drawing));
+        Close(drawing);
+        if (programEnded()) result = {FuzzOutcome::Refused, endExitCode()};
+        forgetProgramEnd();
     }
     ::close(fd);
     return result;
@@ -341,12 +340,9 @@ FuzzResult fuzzBmp2pik(const std::uint8_t* data, std::size_t size) {
     const std::string& dir = workFolder();
     writeFileBytes(dir + "/in.bmp", data, size);
     writeFileBytes(dir + "/in.PIK", kOldOutput.data(), kOldOutput.size());
-    Conversion c = Conversion::Failed;
-    try {
-        c = convertBmpToRaster(dir + "/in");
-    } catch (const RuntimeFault&) {
-        broken("the output could not be created in a writable folder");
-    }
+    RuntimeFault fault;
+    const Conversion c = convertBmpToRaster(dir + "/in", fault);
+    if (c == Conversion::Fault) broken("the output could not be created in a writable folder");
     const std::string written = readFileBytes(dir + "/in.PIK");
     require(namesIn(dir) == std::vector<std::string>{"in.PIK", "in.bmp"}, "no file beside the output");
     emptyFolder(dir);

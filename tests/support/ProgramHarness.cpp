@@ -1,5 +1,6 @@
 #include "ProgramHarness.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -29,6 +30,15 @@ void passLogoScreen(HeadlessDevice& d) {
     static_assert(layout::kStartButton.contains(kRestX, kRestY));
     then(d, kRestX, kRestY, kLeft, 1);
     rest(d, 0);  // released before the editor starts
+}
+
+int runWatchingTheFailure(ProgramRun& p, AfterFailure& after) {
+    static Framebuffer underTheBox;
+    p.dev.onFailure = [](HeadlessDevice&) { underTheBox = screen(); };
+    p.dev.onWait = [&after](HeadlessDevice& d, const Framebuffer&) { after.framesShown += !d.failuresShown.empty(); };
+    const int code = p.run();
+    after.drawn = !p.dev.failuresShown.empty() && std::memcmp(underTheBox.pixels, screen().pixels, sizeof underTheBox.pixels) != 0;
+    return code;
 }
 
 int pixelAt(int x, int y) { return screen().pixels[y * kScreenWidth + x]; }

@@ -36,5 +36,14 @@ inline void click(HeadlessDevice& d, const Region& r, std::string keys = {}) { c
 inline constexpr int kRestX = 300, kRestY = 420;
 inline void rest(HeadlessDevice& d, int passes = 1) { then(d, kRestX, kRestY, 0, passes); }
 
+// What the program did once its failure box was shown: frames shown, and
+// whether the screen it left differs from the one under the box.
+struct AfterFailure {
+    int framesShown = 0;
+    bool drawn = false;
+};
+// Watches the run for that (it takes the device's onWait and onFailure) and runs it.
+int runWatchingTheFailure(ProgramRun& p, AfterFailure& after);
+
 // Colour of a screen pixel as the program left it.
 int pixelAt(int x, int y);

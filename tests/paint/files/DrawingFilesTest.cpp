@@ -184,6 +184,44 @@ TEST(Drawings, ABadNumberEndsWithError106AfterDrawingWhatCameBefore) {
     EXPECT_EQ(seen.dirs.back(), seen.dirs.front());
 }
 
+// A read error part-way through an operation ends the program there: the
+// records before it are drawn (and a drawing's logged), none after it, and no
+// frame is shown once the message box is up.
+TEST(Drawings, AReadErrorPartWayEndsTheOperationThere) {
+    const int x0 = layout::kCanvas.left(), y0 = layout::kCanvas.top();
+    const struct {
+        const char* what;
+        const char* file;
+        const char* bytes;
+        void (*press)(HeadlessDevice&);
+        int beforeX, beforeY, afterX, afterY;
+        const char* log;
+    } cases[] = {
+        {"open", "images/bad.pik", "1 40 200 200 2 15\r\n1 40 2x0 200 2 15\r\n1 40 300 300 2 15\r\n", open, 200, 200, 300, 300,
+         "1 40 200 200 2 15\r\n"},
+        {"import", "extimgs/bad.pik", "3 1\r\n0 0 40 \r\n1 z 40 \r\n2 0 40 \r\n", importButton, x0, y0, x0 + 2, y0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun p;
+        writeFile(p.root / c.file, c.bytes);
+        passLogoScreen(p.dev);
+        typeName(p.dev, "bad\r");
+        c.press(p.dev);
+        rest(p.dev, 3);
+        AfterFailure after;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runWatchingTheFailure(p, after), 106);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 106 at read ../" + std::string(c.file) + ".\n");
+        EXPECT_EQ(p.dev.failuresShown.size(), 1u);
+        EXPECT_EQ(after.framesShown, 0);
+        EXPECT_FALSE(after.drawn);
+        EXPECT_EQ(at(screen(), c.beforeX, c.beforeY), 40);
+        EXPECT_NE(at(screen(), c.afterX, c.afterY), 40);
+        EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), c.log);
+    }
+}
+
 TEST(Drawings, SavingWithoutTheDrawingsFolderIsARunTimeError) {
     ProgramRun p;
     ::rmdir((p.root / "images").c_str());

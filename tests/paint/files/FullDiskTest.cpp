@@ -1,6 +1,7 @@
 // Writing onto a full disk: the program ends with its run-time error report
 // (exit code 101) and the file that was there before is unchanged, with no
-// partial file left beside it.
+// partial file left beside it. It ends where the write failed: no frame is shown
+// after the message box, and the rest of the operation writes nothing.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -49,12 +50,21 @@ struct FullFolder {
 struct Outcome {
     int code;
     std::string report;
+    std::size_t failuresShown;
+    AfterFailure after;
 };
 
 Outcome runCapturing(ProgramRun& p) {
+    AfterFailure after;
     testing::internal::CaptureStderr();
-    const int code = p.run();
-    return {code, testing::internal::GetCapturedStderr()};
+    const int code = runWatchingTheFailure(p, after);
+    return {code, testing::internal::GetCapturedStderr(), p.dev.failuresShown.size(), after};
+}
+
+void expectEndedAtTheFailure(const Outcome& o) {
+    EXPECT_EQ(o.failuresShown, 1u);
+    EXPECT_EQ(o.after.framesShown, 0);
+    EXPECT_FALSE(o.after.drawn);
 }
 
 TEST(FullDisk, SavingADrawingKeepsTheOldOne) {
@@ -70,6 +80,7 @@ TEST(FullDisk, SavingADrawingKeepsTheOldOne) {
     rest(p.dev, 2);
     const Outcome o = runCapturing(p);
     EXPECT_EQ(o.code, 101);
+    expectEndedAtTheFailure(o);
     EXPECT_EQ(o.report.rfind("Runtime error 101 at ", 0), 0u) << o.report;
     EXPECT_NE(o.report.find("../images/cat.pik."), std::string::npos) << o.report;
     EXPECT_EQ(readFile(p.root / "images/cat.pik"), old);
@@ -89,6 +100,7 @@ TEST(FullDisk, ExportingKeepsTheOldExport) {
     rest(p.dev, 2);
     const Outcome o = runCapturing(p);
     EXPECT_EQ(o.code, 101);
+    expectEndedAtTheFailure(o);
     EXPECT_NE(o.report.find("../extimgs/cat.pik."), std::string::npos) << o.report;
     EXPECT_EQ(readFile(p.root / "extimgs/cat.pik"), old);
     EXPECT_EQ(listFolder(p.root / "extimgs"), "cat.pik filler");
@@ -106,10 +118,13 @@ TEST(FullDisk, TileExportKeepsTheOldTiles) {
     rest(p.dev, 2);
     const Outcome o = runCapturing(p);
     EXPECT_EQ(o.code, 101);
+    expectEndedAtTheFailure(o);
     EXPECT_NE(o.report.find("../extimgs/tile"), std::string::npos) << o.report;
     EXPECT_EQ(readFile(p.root / "extimgs/tile0101.pik"), old);
     const std::string names = listFolder(p.root / "extimgs");
     EXPECT_EQ(names.find(".part"), std::string::npos) << names;
+    // The first tile failed: no later one was begun.
+    EXPECT_EQ(names, "filler tile0101.pik");
 }
 
 TEST(FullDisk, AFullWorkFolderEndsWithTheReportAtTheLog) {
@@ -122,7 +137,10 @@ TEST(FullDisk, AFullWorkFolderEndsWithTheReportAtTheLog) {
     rest(p.dev, 2);
     const Outcome o = runCapturing(p);
     EXPECT_EQ(o.code, 101);
+    expectEndedAtTheFailure(o);
     EXPECT_NE(o.report.find("savebuf.buf."), std::string::npos) << o.report;
+    // The save that the log's write began goes no further.
+    EXPECT_EQ(listFolder(p.root / "images"), "");
 }
 
 }  // namespace

@@ -350,13 +350,11 @@ TEST(GraphicsNotInitialised, FirstDrawingEndsWithExitCode1) {
     InitGraph(0, 2, "");
     EXPECT_FALSE(graphicsReady());
     testing::internal::CaptureStdout();
-    int code = -1;
-    try {
-        SetColor(3);
-    } catch (const ProgramEnd& e) {
-        code = e.exitCode;
-    }
-    EXPECT_EQ(code, 1);
+    forgetProgramEnd();
+    SetColor(3);
+    EXPECT_TRUE(programEnded());
+    EXPECT_EQ(endExitCode(), 1);
+    forgetProgramEnd();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "BGI Error: Graphics not initialized (use InitGraph)\n");
 }
 

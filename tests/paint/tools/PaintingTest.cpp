@@ -572,13 +572,11 @@ TEST_F(Compaction, ABadFieldEndsWithError106) {
     writeFile("savebuf.buf", "1 0 1x0 200 1 15\r\n");
     Append(strokeLog);
     testing::internal::CaptureStderr();
-    int code = 0;
-    try {
-        compactStrokeLog();
-    } catch (const ProgramEnd& e) {
-        code = e.exitCode;
-    }
-    EXPECT_EQ(code, 106);
+    forgetProgramEnd();
+    compactStrokeLog();
+    ASSERT_TRUE(programEnded());
+    EXPECT_EQ(endExitCode(), 106);
+    forgetProgramEnd();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 106 at read savebuf.buf.\n");
     abandonOpenFiles();
 }
