@@ -14,6 +14,7 @@
 #include "Artwork.hpp"
 #include "Palette.hpp"
 #include "RasterFile.hpp"
+#include "ScreenActions.hpp"
 #include "ScreenLayout.hpp"
 #include "TestSupport.hpp"
 
@@ -25,17 +26,8 @@ constexpr int kW = 640, kH = 480;
 constexpr int kBackground = 19;
 
 // Where the program draws each file and the index it leaves out.
-struct Placement {
-    const char* file;
-    int left, top;
-    int transparent;
-};
-constexpr Placement kPlacements[] = {
-    {"logo.PIK", 120, 10, 15},    {"image1.PIK", 170, 110, -1}, {"image2.PIK", 170, 110, -1},
-    {"image3.PIK", 170, 110, -1}, {"image4.PIK", 170, 110, -1}, {"button.PIK", 280, 400, -1},
-    {"border.PIK", 0, 0, 15},     {"menu.PIK", 1, 417, 36},     {"logo2.PIK", 160, 3, 36},
-    {"menu2.PIK", 525, 0, 36},    {"sizes.PIK", 516, 332, 36},  {"gmpik.PIK", 415, 417, 36},
-};
+using Placement = layout::ArtPlacement;
+constexpr const auto& kPlacements = layout::kArtwork;
 
 struct Image {
     std::int32_t width = 0, height = 0;
@@ -104,12 +96,7 @@ protected:
     }
     static Screen logoScreen() {
         Screen s(kW * kH, kBackground);
-        for (const char* f : {"logo.PIK", "image1.PIK", "button.PIK"})
-            drawOn(s, images[f], placement(f), placement(f).left, placement(f).top);
-        for (int i = 0; i < 15; ++i) {
-            drawOn(s, images["border.PIK"], placement("border.PIK"), 0, 32 * i);
-            drawOn(s, images["border.PIK"], placement("border.PIK"), 608, 32 * i);
-        }
+        for (const layout::ArtAt& a : layout::logoScreenArt(0)) drawOn(s, images[a.art->file], *a.art, a.left, a.top);
         return s;
     }
 

@@ -13,6 +13,7 @@
 #include "ProgramHarness.hpp"
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
+#include "ScreenActions.hpp"
 
 using namespace pixelmoor;
 
@@ -41,11 +42,9 @@ void snapshotAt(ProgramRun& p, Snapshot& shot, std::uint64_t wait) {
 }
 
 TEST(ResourceImages, EachImageAtItsPlaceWithItsTransparentIndex) {
-    struct Case {
-        const char* file;
-        int left, top, transparent;
-    } cases[] = {{"menu.PIK", 1, 417, 36}, {"logo2.PIK", 160, 3, 36}, {"menu2.PIK", 525, 0, 36},
-                 {"sizes.PIK", 516, 332, 36}, {"gmpik.PIK", 415, 417, 36}};
+    using layout::Art;
+    const layout::ArtPlacement cases[] = {layout::art(Art::Menu), layout::art(Art::Banner), layout::art(Art::RightPanel),
+                                          layout::art(Art::Sizes), layout::art(Art::TileButtons)};
     for (const auto& c : cases) {
         ProgramRun p;
         for (const auto& other : cases) writeFile(p.root / (std::string("bin/") + other.file), "0 0\r\n");
