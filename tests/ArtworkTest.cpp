@@ -17,6 +17,7 @@
 #include "ScreenActions.hpp"
 #include "ScreenLayout.hpp"
 #include "TestSupport.hpp"
+#include "ToolTable.hpp"
 
 using namespace pixelmoor;
 
@@ -356,3 +357,78 @@ TEST(ArtworkWriteTest, ReportsTheFileItCouldNotWrite) {
 }
 
 }  // namespace
+
+// The action table: a row off the screen, off the image that draws its button,
+// or overlapping another row tested in the same pass would act where nothing
+// shows it, or twice for one press.
+bool testedTogether(const ScreenAction& a, const ScreenAction& b) {
+    return a.when == layout::When::Always || b.when == layout::When::Always || a.when == b.when;
+}
+
+bool overlap(const Region& a, const Region& b) {
+    // Some pixel lies strictly inside both.
+    return std::max(a.x1, b.x1) + 1 < std::min(a.x2, b.x2) && std::max(a.y1, b.y1) + 1 < std::min(a.y2, b.y2);
+}
+
+TEST(ScreenActions, RowsLieOnTheScreenAndApartWhereTestedInOnePass) {
+    const auto& rows = layout::kScreenActions;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Region& r = rows[i].region;
+        SCOPED_TRACE(i);
+        EXPECT_GE(r.left(), 0);
+        EXPECT_GE(r.top(), 0);
+        EXPECT_LT(r.right(), kW);
+        EXPECT_LT(r.bottom(), kH);
+        EXPECT_LT(r.left(), r.right());
+        EXPECT_LT(r.top(), r.bottom());
+        for (std::size_t j = i + 1; j < std::size(rows); ++j)
+            if (testedTogether(rows[i], rows[j])) {
+                EXPECT_FALSE(overlap(r, rows[j].region)) << "with row " << j;
+            }
+    }
+    // The cases the overlap test must tell apart: a shared edge line is no overlap.
+    EXPECT_FALSE(overlap(layout::kExportButton, layout::kImportButton));
+    EXPECT_TRUE(overlap(layout::kCanvasBand, layout::kCanvas));
+    EXPECT_FALSE(overlap(Region{0, 10, 0, 10}, Region{9, 20, 0, 10}));
+    EXPECT_TRUE(overlap(Region{0, 10, 0, 10}, Region{8, 20, 0, 10}));
+}
+
+TEST(ScreenActions, EveryToolHasOneButtonAndOneRule) {
+    for (int code = 0; code < 256; ++code) {
+        int buttons = 0;
+        for (const ScreenAction& row : layout::kScreenActions)
+            if (row.act == layout::Act::ChooseTool && toolCode(row.tool) == code) ++buttons;
+        const ToolInfo* info = toolOf(code);
+        EXPECT_EQ(buttons, info ? 1 : 0) << "tool " << code;
+        if (info) {
+            EXPECT_EQ(toolCode(info->tool), code);
+        }
+    }
+    EXPECT_EQ(toolOf(Tool::None), nullptr);
+}
+
+// Each button's face comes from the image its row names: every pixel of the
+// region lies in that image's rectangle, and the image alone draws the face.
+TEST_F(ArtworkTest, EachRowsImageDrawsItsButton) {
+    for (const ScreenAction& row : layout::kScreenActions) {
+        if (!row.art) continue;
+        const Placement& p = *row.art;
+        const Region& r = row.region;
+        SCOPED_TRACE(p.file);
+        SCOPED_TRACE(std::to_string(r.x1) + "," + std::to_string(r.y1));
+        EXPECT_GE(r.left(), p.left);
+        EXPECT_GE(r.top(), p.top);
+        EXPECT_LT(r.right(), p.left + images[p.file].width);
+        EXPECT_LT(r.bottom(), p.top + images[p.file].height);
+        Screen alone(kW * kH, -1);
+        drawOn(alone, images[p.file], p, p.left, p.top);
+        const Screen all = editorScreen(false);
+        int drawn = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                drawn += alone[y * kW + x] >= 0;
+                EXPECT_EQ(alone[y * kW + x], all[y * kW + x]) << x << "," << y << " drawn over by another image";
+            }
+        EXPECT_GT(drawn, 0);
+    }
+}

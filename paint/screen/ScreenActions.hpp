@@ -89,7 +89,7 @@ enum class Act : std::uint8_t {
 
 struct ScreenAction {
     Region region;
-    const ArtPlacement* art;  // the image the button is part of; nullptr: drawn by the program
+    const ArtPlacement* art;  // the image that draws the button; nullptr: the program draws it
     When when;
     Press press;
     Act act;
@@ -121,9 +121,9 @@ inline constexpr ScreenAction kScreenActions[] = {
     toolRow(kEraserButton, Tool::Eraser),
     sizeRow(0), sizeRow(1), sizeRow(2), sizeRow(3), sizeRow(4),
     sizeRow(5), sizeRow(6), sizeRow(7), sizeRow(8), sizeRow(9),
-    {kPaletteGrid, &art(Art::RightPanel), When::Painting, Press::EitherHeld, Act::PickColor},
+    {kPaletteGrid, nullptr, When::Painting, Press::EitherHeld, Act::PickColor},
     {kCanvasBand, nullptr, When::Painting, Press::EitherFree, Act::Paint},
-    {kNameField, &art(Art::Menu), When::Painting, Press::Held, Act::EnterName},
+    {kNameField, nullptr, When::Painting, Press::Held, Act::EnterName},
     fileRow(kSaveButton, Art::Menu, Act::Save),
     fileRow(kExportButton, Art::Menu, Act::Export),
     fileRow(kImportButton, Art::Menu, Act::Import),
