@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,12 +52,6 @@ Image load(const std::string& path) {
     return image;
 }
 
-const Placement& placement(const std::string& file) {
-    for (const Placement& p : kPlacements)
-        if (file == p.file) return p;
-    throw std::runtime_error("no placement for " + file);
-}
-
 using Screen = std::vector<int>;  // palette index per pixel, -1 where nothing is drawn
 
 void drawOn(Screen& s, const Image& image, const Placement& p, int left, int top) {
@@ -91,8 +84,10 @@ protected:
     // Panels as the program draws them, in its order, on the background.
     static Screen editorScreen(bool withBackground) {
         Screen s(kW * kH, withBackground ? kBackground : -1);
-        for (const char* f : {"menu.PIK", "logo2.PIK", "menu2.PIK", "sizes.PIK", "gmpik.PIK"})
-            drawOn(s, images[f], placement(f), placement(f).left, placement(f).top);
+        for (const layout::Art a : layout::kEditorArt) {
+            const Placement& p = layout::art(a);
+            drawOn(s, images[p.file], p, p.left, p.top);
+        }
         return s;
     }
     static Screen logoScreen() {

@@ -42,12 +42,10 @@ void snapshotAt(ProgramRun& p, Snapshot& shot, std::uint64_t wait) {
 }
 
 TEST(ResourceImages, EachImageAtItsPlaceWithItsTransparentIndex) {
-    using layout::Art;
-    const layout::ArtPlacement cases[] = {layout::art(Art::Menu), layout::art(Art::Banner), layout::art(Art::RightPanel),
-                                          layout::art(Art::Sizes), layout::art(Art::TileButtons)};
-    for (const auto& c : cases) {
+    for (const layout::Art a : layout::kEditorArt) {
+        const layout::ArtPlacement& c = layout::art(a);
         ProgramRun p;
-        for (const auto& other : cases) writeFile(p.root / (std::string("bin/") + other.file), "0 0\r\n");
+        for (const layout::Art other : layout::kEditorArt) writeFile(p.root / (std::string("bin/") + layout::art(other).file), "0 0\r\n");
         writeFile(p.root / (std::string("bin/") + c.file), tinyImage(c.transparent) + "1 0 " + std::to_string(c.transparent + 100) + " \r\n");
         passLogoScreen(p.dev);
         then(p.dev, 300, 300, 0, 2);

@@ -43,6 +43,8 @@ inline constexpr ArtPlacement kArtwork[] = {
     {"gmpik.PIK", 415, 417, 110, 63, kPanelTransparent},
 };
 constexpr const ArtPlacement& art(Art a) { return kArtwork[std::size_t(a)]; }
+// The editor's images in the order start-up draws them.
+inline constexpr Art kEditorArt[] = {Art::Menu, Art::Banner, Art::RightPanel, Art::Sizes, Art::TileButtons};
 // The logo screen's picture k = 0 .. 3.
 constexpr const ArtPlacement& picture(int k) { return kArtwork[std::size_t(Art::Picture1) + std::size_t(k)]; }
 

@@ -185,11 +185,21 @@ struct Binding {
     void (*run)(const ScreenAction& row);
 };
 constexpr Binding kBindings[] = {
-    {Act::ChooseTool, chooseTool},   {Act::ChooseSize, chooseSize},         {Act::PickColor, chooseColor},
-    {Act::Paint, paintStroke},       {Act::EnterName, enterName},           {Act::Save, save},
-    {Act::Export, exportFiles},      {Act::Import, importPicture},                {Act::Open, openFile},
-    {Act::New, startNew},            {Act::ToggleTileMode, toggleTileMode}, {Act::TileGrid, tileGrid},
-    {Act::PointerMode, startSelection}, {Act::PlaceCorner, placeCorner},   {Act::Exit, requestExit},
+    {Act::ChooseTool, chooseTool},
+    {Act::ChooseSize, chooseSize},
+    {Act::PickColor, chooseColor},
+    {Act::Paint, paintStroke},
+    {Act::EnterName, enterName},
+    {Act::Save, save},
+    {Act::Export, exportFiles},
+    {Act::Import, importPicture},
+    {Act::Open, openFile},
+    {Act::New, startNew},
+    {Act::ToggleTileMode, toggleTileMode},
+    {Act::TileGrid, tileGrid},
+    {Act::PointerMode, startSelection},
+    {Act::PlaceCorner, placeCorner},
+    {Act::Exit, requestExit},
 };
 
 constexpr bool everyActionBound() {
