@@ -102,7 +102,7 @@ bool composeEditor(const std::string& art) {
     const bool back = ::chdir(previous) == 0;
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(48);
-    OutTextXY(25, 447, "Waiting...");
+    OutTextXY(layout::kStatusTextX, layout::kStatusTextY, "Waiting...");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
     // The readout and the tile-mode mark as the first pass of the loop leaves them.
     drawReadout(320, 240);
