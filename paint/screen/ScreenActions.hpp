@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "EditorState.hpp"
 #include "ScreenLayout.hpp"
@@ -42,6 +43,7 @@ inline constexpr ArtPlacement kArtwork[] = {
     {"sizes.PIK", 516, 332, 124, 68, kPanelTransparent},
     {"gmpik.PIK", 415, 417, 110, 63, kPanelTransparent},
 };
+static_assert(std::size(kArtwork) == std::size_t(Art::TileButtons) + 1, "one placement per image, in its order");
 constexpr const ArtPlacement& art(Art a) { return kArtwork[std::size_t(a)]; }
 // The editor's images in the order start-up draws them.
 inline constexpr Art kEditorArt[] = {Art::Menu, Art::Banner, Art::RightPanel, Art::Sizes, Art::TileButtons};
@@ -95,8 +97,8 @@ struct ScreenAction {
     When when;
     Press press;
     Act act;
-    Tool tool = Tool::None;      // the tool a tool button chooses
-    int value = 0;               // the brush or tile size a size button chooses
+    Tool tool = Tool::None;        // the tool a tool button chooses
+    int value = 0;                 // the brush or tile size a size button chooses
     Cursor cursor = Cursor::Hand;  // the canvas glyph of the mode a button starts
 };
 
