@@ -20,6 +20,7 @@
 #include "RasterFile.hpp"
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
+#include "ScreenActions.hpp"
 #include "StrokeLog.hpp"
 #include "UndoHistory.hpp"
 
@@ -389,18 +390,8 @@ void BM_DrawResourceImages(benchmark::State& state) {
         state.SkipWithError("no resource images in the build's run folder");
         return;
     }
-    for (auto _ : state) {
-        drawRasterFile("logo.PIK", 120, 10, 15);
-        for (const char* picture : {"image1.PIK", "image2.PIK", "image3.PIK", "image4.PIK"})
-            drawRasterFile(picture, 170, 110, -1);
-        drawRasterFile("button.PIK", 280, 400, -1);
-        drawRasterFile("border.PIK", 0, 0, 15);
-        drawRasterFile("menu.PIK", 1, 417, 36);
-        drawRasterFile("logo2.PIK", 160, 3, 36);
-        drawRasterFile("menu2.PIK", 525, 0, 36);
-        drawRasterFile("sizes.PIK", 516, 332, 36);
-        drawRasterFile("gmpik.PIK", 415, 417, 36);
-    }
+    for (auto _ : state)
+        for (const layout::ArtPlacement& a : layout::kArtwork) drawRasterFile(a.file, a.left, a.top, a.transparent);
 }
 BENCHMARK(BM_DrawResourceImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -413,16 +404,11 @@ void BM_StartUpImages(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        drawRasterFile("logo.PIK", 120, 10, 15);
-        drawRasterFile("image1.PIK", 170, 110, -1);
-        drawRasterFile("button.PIK", 280, 400, -1);
-        for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 0, 32 * i, 15);
-        for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 608, 32 * i, 15);
-        drawRasterFile("menu.PIK", 1, 417, 36);
-        drawRasterFile("logo2.PIK", 160, 3, 36);
-        drawRasterFile("menu2.PIK", 525, 0, 36);
-        drawRasterFile("sizes.PIK", 516, 332, 36);
-        drawRasterFile("gmpik.PIK", 415, 417, 36);
+        for (const layout::ArtAt& a : layout::logoScreenArt(0)) drawRasterFile(a.art->file, a.left, a.top, a.art->transparent);
+        for (layout::Art a : layout::kEditorArt) {
+            const layout::ArtPlacement& at = layout::art(a);
+            drawRasterFile(at.file, at.left, at.top, at.transparent);
+        }
     }
 }
 BENCHMARK(BM_StartUpImages)->Unit(benchmark::kMillisecond)->UseRealTime();

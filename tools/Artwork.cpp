@@ -14,23 +14,26 @@ namespace pixelmoor {
 
 namespace {
 
-constexpr int kPanelTransparent = 36;
-constexpr int kLogoTransparent = 15;
+using layout::Art;
+using layout::art;
+using layout::kPanelTransparent;
 
+// In the order of the placements.
 constexpr ArtImage kImages[] = {
-    {"logo.PIK", 120, 10, 400, 100, kLogoTransparent, drawTitle},
-    {"image1.PIK", 170, 110, 300, 280, -1, drawMoorPicture},
-    {"image2.PIK", 170, 110, 300, 280, -1, drawFractalPicture},
-    {"image3.PIK", 170, 110, 300, 280, -1, drawSpheresPicture},
-    {"image4.PIK", 170, 110, 300, 280, -1, drawWheelPicture},
-    {"button.PIK", 280, 400, 78, 43, -1, drawStartButton},
-    {"border.PIK", 0, 0, 32, 32, kLogoTransparent, drawBorderTile},
-    {"menu.PIK", 1, 417, 414, 63, kPanelTransparent, drawMenuBar},
-    {"logo2.PIK", 160, 3, 231, 31, kPanelTransparent, drawBanner},
-    {"menu2.PIK", 525, 0, 115, 480, kPanelTransparent, drawRightPanel},
-    {"sizes.PIK", 516, 332, 124, 68, kPanelTransparent, drawSizePanel},
-    {"gmpik.PIK", 415, 417, 110, 63, kPanelTransparent, drawTileButtons},
+    {art(Art::Logo), drawTitle},
+    {art(Art::Picture1), drawMoorPicture},
+    {art(Art::Picture2), drawFractalPicture},
+    {art(Art::Picture3), drawSpheresPicture},
+    {art(Art::Picture4), drawWheelPicture},
+    {art(Art::StartButton), drawStartButton},
+    {art(Art::Border), drawBorderTile},
+    {art(Art::Menu), drawMenuBar},
+    {art(Art::Banner), drawBanner},
+    {art(Art::RightPanel), drawRightPanel},
+    {art(Art::Sizes), drawSizePanel},
+    {art(Art::TileButtons), drawTileButtons},
 };
+static_assert(std::size(kImages) == std::size(layout::kArtwork), "every placed image is drawn");
 
 struct Area {
     int left, top, right, bottom;  // corners included
@@ -61,11 +64,12 @@ void clearScreenTo(int color) {
 int writeImage(const ArtImage& image, const std::string& path) {
     RasterWriter w;
     if (int e = createRaster(w, path)) return e;
-    int e = writeHeader(w, image.width, image.height);
-    for (int x = 0; x < image.width && e == 0; ++x)
-        for (int y = 0; y < image.height && e == 0; ++y) {
-            const int c = GetPixel(image.left + x, image.top + y);
-            if (c != image.transparent) e = writeRecord(w, x, y, c);
+    const layout::ArtPlacement& at = image.at;
+    int e = writeHeader(w, at.width, at.height);
+    for (int x = 0; x < at.width && e == 0; ++x)
+        for (int y = 0; y < at.height && e == 0; ++y) {
+            const int c = GetPixel(at.left + x, at.top + y);
+            if (c != at.transparent) e = writeRecord(w, x, y, c);
         }
     if (e != 0) {
         abandonRaster(w);
@@ -98,24 +102,21 @@ bool composeEditor(const std::string& art) {
     const bool back = ::chdir(previous) == 0;
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(48);
-    OutTextXY(25, 447, "Waiting...");
+    OutTextXY(layout::kStatusTextX, layout::kStatusTextY, "Waiting...");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
     // The readout and the tile-mode mark as the first pass of the loop leaves them.
     drawReadout(320, 240);
     SetColor(4);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
-    OutTextXY(503, 449, "#");
+    OutTextXY(layout::kTileGlyphX, layout::kTileGlyphY, "#");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
     return back;
 }
 
-void composeLogo(const std::string& art, int picture) {
+void composeLogo(const std::string& folder, int picture) {
     clearScreenTo(19);
-    drawFile(art + "/logo.PIK", 120, 10, 15);
-    drawFile(art + "/image" + std::to_string(picture) + ".PIK", 170, 110, -1);
-    drawFile(art + "/button.PIK", 280, 400, -1);
-    for (int i = 0; i < 15; ++i) drawFile(art + "/border.PIK", 0, 32 * i, 15);
-    for (int i = 0; i < 15; ++i) drawFile(art + "/border.PIK", 608, 32 * i, 15);
+    for (const layout::ArtAt& a : layout::logoScreenArt(picture - 1))
+        drawFile(folder + "/" + a.art->file, a.left, a.top, a.art->transparent);
 }
 
 }  // namespace
@@ -132,15 +133,15 @@ void beginArtwork() {
 int writeArtwork(const std::string& folder, std::string& failedFile) {
     beginArtwork();
     for (const ArtImage& image : kImages) {
-        clearScreenTo(image.transparent >= 0 ? image.transparent : 19);
+        clearScreenTo(image.at.transparent >= 0 ? image.at.transparent : 19);
         image.draw();
-        if (image.transparent == kPanelTransparent)
+        if (image.at.transparent == kPanelTransparent)
             for (const Area& a : kProgramAreas) {
                 SetFillStyle(kSolidFill, kPanelTransparent);
                 Bar(a.left, a.top, a.right, a.bottom);
             }
-        if (int e = writeImage(image, folder + "/" + image.file)) {
-            failedFile = image.file;
+        if (int e = writeImage(image, folder + "/" + image.at.file)) {
+            failedFile = image.at.file;
             return e;
         }
     }

@@ -9,14 +9,13 @@
 #include <span>
 #include <string>
 
+#include "ScreenActions.hpp"
+
 namespace pixelmoor {
 
 struct ArtImage {
-    const char* file;
-    int left, top;      // screen place of the image's top-left pixel
-    int width, height;  // columns and rows
-    int transparent;    // index the program skips when drawing it, -1 for none
-    void (*draw)();     // draws the image at its screen place
+    const layout::ArtPlacement& at;  // its file, screen place, size and transparent index
+    void (*draw)();                  // draws the image at its screen place
 };
 
 std::span<const ArtImage> artImages();

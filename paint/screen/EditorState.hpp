@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ScreenLayout.hpp"
+#include "ToolCode.hpp"
 
 namespace pixelmoor {
 
@@ -23,7 +24,7 @@ struct PointerState {
 inline constexpr const char* kUnnamed = "unnamed";
 
 struct EditorState {
-    std::uint8_t tool = 1;            // 1 pen, 2 spray, 3 fill, 4 eraser, 5 round brush
+    Tool tool = Tool::Pen;
     std::uint8_t brushSize = 1;       // 1, 2, 3, 4, 5, 7, 10, 15, 20 or 25
     std::uint8_t primaryColor = 0;    // left button
     std::uint8_t secondaryColor = 15; // right button

@@ -6,6 +6,7 @@
 #include "PointerSprite.hpp"
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
+#include "ScreenActions.hpp"
 #include "ScreenLayout.hpp"
 #include "Timing.hpp"
 
@@ -20,12 +21,7 @@ StartClick showLogoScreen() {
     const int r = Random(4);
     SetFillStyle(kSolidFill, 19);
     FloodFill(1, 1, 19);
-    drawRasterFile("logo.PIK", 120, 10, 15);
-    static const char* const pictures[] = {"image1.PIK", "image2.PIK", "image3.PIK", "image4.PIK"};
-    drawRasterFile(pictures[r], 170, 110, -1);
-    drawRasterFile("button.PIK", 280, 400, -1);
-    for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 0, 32 * i, 15);
-    for (int i = 0; i <= 14; ++i) drawRasterFile("border.PIK", 608, 32 * i, 15);
+    for (const layout::ArtAt& a : layout::logoScreenArt(r)) drawRasterFile(a.art->file, a.left, a.top, a.art->transparent);
     // A resource image that could not be read, or no memory for the glyph.
     if (programEnded()) return click;
     for (;;) {

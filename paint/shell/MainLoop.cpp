@@ -12,6 +12,7 @@
 #include "Panels.hpp"
 #include "PointerSprite.hpp"
 #include "Runtime.hpp"
+#include "ScreenActions.hpp"
 #include "ScreenLayout.hpp"
 #include "Selection.hpp"
 #include "StopSignals.hpp"
@@ -37,8 +38,7 @@ bool latchedPress(const Region& r) {
     return true;
 }
 
-// A file or tile action: also only for a press that began on the button, so a
-// stroke sliding off the canvas never starts one.
+// Also only for a press that began on the region.
 bool actionPress(const Region& r) { return r.contains(editor.pressX, editor.pressY) && latchedPress(r); }
 
 // Desktops take two clicks this close in time and place as one double-click.
@@ -80,6 +80,136 @@ void keepLogCurrent() {
 // Grid colour of the tile-size buttons: its own colour in tile mode, else
 // whatever lies inside the canvas, which paints an old grid over.
 int tileGridColor() { return editor.tileMode ? 193 : GetPixel(50, 50); }
+
+// Which press a row's action takes, the pointer over its region.
+bool accepts(const ScreenAction& row) {
+    const Region& r = row.region;
+    const bool either = pointer.leftButton || pointer.rightButton;
+    switch (row.press) {
+    case Press::Held: return inside(r) && pointer.leftButton;
+    case Press::EitherHeld: return inside(r) && either;
+    case Press::EitherFree: return inside(r) && either && !editor.pressLatch;
+    case Press::Latched: return latchedPress(r);
+    case Press::BeganOn: return actionPress(r);
+    case Press::HeldBeganOn: return inside(r) && pointer.leftButton && r.contains(editor.pressX, editor.pressY);
+    case Press::EveryPass: return true;
+    }
+    return false;
+}
+
+bool testedNow(When when) {
+    switch (when) {
+    case When::Painting: return !editor.pointerMode;
+    case When::Selecting: return editor.pointerMode;
+    case When::Always: return true;
+    }
+    return false;
+}
+
+void chooseTool(const ScreenAction& row) { editor.tool = row.tool; }
+void chooseSize(const ScreenAction& row) { editor.brushSize = std::uint8_t(row.value); }
+void chooseColor(const ScreenAction&) { pickColor(); }
+
+void paintStroke(const ScreenAction&) {
+    liftSprite();
+    if (!stepOpen()) beginStep(StepKind::Paint);
+    paintAtPointer();
+}
+
+void enterName(const ScreenAction&) {
+    liftSprite();
+    enterFileName();
+    // The entry read no pointer: a press after it is a new one.
+    editor.leftWasDown = false;
+}
+
+void save(const ScreenAction&) {
+    compactStrokeLog();
+    saveDrawing();
+    if (!programEnded()) device().filesChanged();
+}
+
+void exportFiles(const ScreenAction&) {
+    flushStrokeLog();
+    if (editor.tileMode) {
+        exportTiles();
+    } else {
+        exportRegion();
+    }
+    if (!programEnded()) device().filesChanged();
+}
+
+void importPicture(const ScreenAction&) {
+    flushStrokeLog();
+    beginStep(StepKind::Import);
+    importImage();
+    endStep();
+}
+
+void openFile(const ScreenAction&) {
+    flushStrokeLog();
+    beginStep(StepKind::Open);
+    openDrawing();
+    endStep();
+}
+
+void startNew(const ScreenAction&) {
+    beginStep(StepKind::New);
+    newDrawingSequence();
+    endStep();
+    if (!programEnded()) device().filesChanged();  // the emptied log
+}
+
+void toggleTileMode(const ScreenAction&) { editor.tileMode = !editor.tileMode; }
+void tileGrid(const ScreenAction& row) { drawTileGrid(row.value, tileGridColor()); }
+void startSelection(const ScreenAction&) { editor.pointerMode = true; }
+
+// Two clicks on the canvas band set the region's corners and end the selection.
+void placeCorner(const ScreenAction& row) {
+    pollPointer();
+    if (latchedPress(row.region)) {
+        liftSprite();
+        if (editor.firstCornerSet && !editor.secondCornerSet) selectRegionCorner(2);
+        if (!editor.firstCornerSet) selectRegionCorner(1);
+    }
+    if (editor.firstCornerSet && editor.secondCornerSet) {
+        editor.pointerMode = false;
+        editor.firstCornerSet = false;
+        editor.secondCornerSet = false;
+    }
+}
+
+void requestExit(const ScreenAction&) { editor.quitRequested = true; }
+
+struct Binding {
+    Act act;
+    void (*run)(const ScreenAction& row);
+};
+constexpr Binding kBindings[] = {
+    {Act::ChooseTool, chooseTool},
+    {Act::ChooseSize, chooseSize},
+    {Act::PickColor, chooseColor},
+    {Act::Paint, paintStroke},
+    {Act::EnterName, enterName},
+    {Act::Save, save},
+    {Act::Export, exportFiles},
+    {Act::Import, importPicture},
+    {Act::Open, openFile},
+    {Act::New, startNew},
+    {Act::ToggleTileMode, toggleTileMode},
+    {Act::TileGrid, tileGrid},
+    {Act::PointerMode, startSelection},
+    {Act::PlaceCorner, placeCorner},
+    {Act::Exit, requestExit},
+};
+
+constexpr bool everyActionBound() {
+    if (std::size(kBindings) != std::size_t(Act::Count)) return false;
+    for (std::size_t i = 0; i < std::size(kBindings); ++i)
+        if (std::size_t(kBindings[i].act) != i) return false;
+    return true;
+}
+static_assert(everyActionBound(), "a row's action is found by its number");
 
 }  // namespace
 
@@ -125,77 +255,11 @@ void editorPass() {
     pollPointer();
     drawTileIndicator();
     undoKeysPass();
-    if (!editor.pointerMode) {
-        // Every action below acts on a press; a glyph resting on the screen goes
-        // first, so nothing draws under it or reads its pixels.
-        if (editor.spriteSaved && (pointer.leftButton || pointer.rightButton)) liftSprite();
-        selectToolAndSize();
-        pickColor();
-        if (inCanvasBand(pointer.x, pointer.y) && (pointer.leftButton || pointer.rightButton) && !editor.pressLatch) {
-            liftSprite();
-            if (!stepOpen()) beginStep(StepKind::Paint);
-            paintAtPointer();
-        }
-        if (inside(kNameField) && pointer.leftButton) {
-            liftSprite();
-            enterFileName();
-            // The entry read no pointer: a press after it is a new one.
-            editor.leftWasDown = false;
-        }
-        if (actionPress(kSaveButton)) {
-            compactStrokeLog();
-            saveDrawing();
-            if (!programEnded()) device().filesChanged();
-        }
-        if (actionPress(kExportButton)) {
-            flushStrokeLog();
-            if (editor.tileMode) {
-                exportTiles();
-            } else {
-                exportRegion();
-            }
-            if (!programEnded()) device().filesChanged();
-        }
-        if (actionPress(kImportButton)) {
-            flushStrokeLog();
-            beginStep(StepKind::Import);
-            importImage();
-            endStep();
-        }
-        if (actionPress(kOpenButton)) {
-            flushStrokeLog();
-            beginStep(StepKind::Open);
-            openDrawing();
-            endStep();
-        }
-        if (actionPress(kNewButton)) {
-            beginStep(StepKind::New);
-            newDrawingSequence();
-            endStep();
-            if (!programEnded()) device().filesChanged();  // the emptied log
-        }
-        if (actionPress(kTileModeButton)) editor.tileMode = !editor.tileMode;
-        if (actionPress(kTile16Button)) drawTileGrid(16, tileGridColor());
-        if (actionPress(kTile32Button)) drawTileGrid(32, tileGridColor());
-        if (actionPress(kTile48Button)) drawTileGrid(48, tileGridColor());
-    }
-    if (latchedPress(kPointerModeButton)) editor.pointerMode = true;
-    if (editor.pointerMode) {
-        pollPointer();
-        if (inCanvasBand(pointer.x, pointer.y) && pointer.leftButton && !editor.pressLatch) {
-            editor.pressLatch = true;
-            liftSprite();
-            if (editor.firstCornerSet && !editor.secondCornerSet) selectRegionCorner(2);
-            if (!editor.firstCornerSet) selectRegionCorner(1);
-        }
-        if (editor.firstCornerSet && editor.secondCornerSet) {
-            editor.pointerMode = false;
-            editor.firstCornerSet = false;
-            editor.secondCornerSet = false;
-        }
-    }
-    if (inside(kExitButton) && pointer.leftButton && kExitButton.contains(editor.pressX, editor.pressY))
-        editor.quitRequested = true;
+    // Every action acts on a press; a glyph resting on the screen goes first, so
+    // nothing draws under it or reads its pixels.
+    if (!editor.pointerMode && editor.spriteSaved && (pointer.leftButton || pointer.rightButton)) liftSprite();
+    for (const ScreenAction& row : kScreenActions)
+        if (testedNow(row.when) && accepts(row)) kBindings[std::size_t(row.act)].run(row);
     // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
     if (endRequested()) stopped = true;
     keepLogCurrent();

@@ -19,10 +19,11 @@ void paintAtPointer() {
 
 void logStrokes() {
     const std::int16_t x = pointer.x, y = pointer.y;
+    const auto code = std::int16_t(toolCode(editor.tool));  // the number the log stores
     if (pointer.leftButton)
-        appendStroke(StrokeRecord{editor.tool, editor.primaryColor, x, y, editor.brushSize, editor.secondaryColor});
+        appendStroke(StrokeRecord{code, editor.primaryColor, x, y, editor.brushSize, editor.secondaryColor});
     if (pointer.rightButton)
-        appendStroke(StrokeRecord{editor.tool, editor.secondaryColor, x, y, editor.brushSize, editor.primaryColor});
+        appendStroke(StrokeRecord{code, editor.secondaryColor, x, y, editor.brushSize, editor.primaryColor});
 }
 
 }  // namespace pixelmoor

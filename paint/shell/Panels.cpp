@@ -6,19 +6,29 @@
 #include "Graphics.hpp"
 #include "RegionDrawing.hpp"
 #include "ResourceImages.hpp"
+#include "ScreenActions.hpp"
 #include "ScreenLayout.hpp"
 
 namespace pixelmoor {
 
+namespace {
+
+void drawArt(layout::Art a) {
+    const layout::ArtPlacement& at = layout::art(a);
+    drawRasterFile(at.file, at.left, at.top, at.transparent);
+}
+
+}  // namespace
+
 void drawMenus() {
     SetFillStyle(kSolidFill, 19);
     FloodFill(0, 0, 19);
-    drawRasterFile("menu.PIK", 1, 417, 36);
-    drawRasterFile("logo2.PIK", 160, 3, 36);
+    drawArt(layout::Art::Menu);
+    drawArt(layout::Art::Banner);
 }
 
 void drawSidePanel() {
-    drawRasterFile("menu2.PIK", 525, 0, 36);
+    drawArt(layout::Art::RightPanel);
     SetColor(26);
     SetFillStyle(kSolidFill, 19);
     // The frame lies on the grid's strict bounds.
@@ -33,11 +43,11 @@ void drawSidePanel() {
     SetFillStyle(kSolidFill, 29);
     const Region& canvas = layout::kCanvas;
     Bar3D(canvas.left(), canvas.top(), canvas.right(), canvas.bottom(), 0, true);
-    drawRasterFile("sizes.PIK", 516, 332, 36);
+    drawArt(layout::Art::Sizes);
 }
 
 void drawTilePanel() {
-    drawRasterFile("gmpik.PIK", 415, 417, 36);
+    drawArt(layout::Art::TileButtons);
     SetColor(editor.tileMode ? 46 : 40);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
     OutTextXY(layout::kTileGlyphX, layout::kTileGlyphY, "#");

@@ -3,6 +3,7 @@
 #include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "Runtime.hpp"
+#include "ScreenActions.hpp"
 #include "ToolTable.hpp"
 
 #include <iterator>
@@ -59,7 +60,7 @@ void chooseCursor() {
     const int x = pointer.x, y = pointer.y;
     if (inCanvasBand(x, y)) {
         if (const ToolInfo* tool = toolOf(editor.tool)) editor.cursorName = tool->cursor;
-        if (editor.pointerMode) editor.cursorName = Cursor::Pointer;
+        if (editor.pointerMode) editor.cursorName = layout::actionRow(layout::Act::PointerMode).cursor;
     }
     // On the band's edge lines neither holds: the glyph stays as it was.
     const Region& band = layout::kCanvasBand;

@@ -36,7 +36,7 @@ void eraseMovedSprite();
 // What the pen and eraser glyphs draw from: the brush, tool and colour in effect.
 struct GlyphSnapshot {
     int size = 1;
-    int tool = 1;
+    Tool tool = Tool::Pen;
     int color = 0;
 };
 

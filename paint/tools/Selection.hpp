@@ -1,10 +1,9 @@
 #pragma once
 
 namespace pixelmoor {
-// Clicks on the tool panel, the brush sizes and the palette grid.
+// Clicks on the palette grid (the tool and size buttons are rows of the
+// screen's action table).
 
-// Left button over a tool or size button selects it, in every pass it is held.
-void selectToolAndSize();
 // Left or right button over the palette grid takes the colour one row above the
 // pointer as primary or secondary colour and redraws the swatches.
 void pickColor();

@@ -27,13 +27,21 @@ void replayFill(int x, int y, int, int color, int border) { boundaryFill(x, y, c
 void replayEraser(int x, int y, int size, int, int) { squareBrush(x, y, size, kEmptyCanvas); }
 void replayBrush(int x, int y, int size, int color, int) { roundBrush(x, y, size, color); }
 
+// In the order of the tools' codes, from 1.
 constexpr ToolInfo kTools[] = {
-    {Cursor::Pen, PenOutline::Square, paintPen, replayPen, false},          // 1 pen: a square
-    {Cursor::Spray, PenOutline::None, paintSpray, replaySpray, false},      // 2 spray
-    {Cursor::Fill, PenOutline::None, paintFill, replayFill, true},          // 3 fill
-    {Cursor::Eraser, PenOutline::None, paintEraser, replayEraser, false},   // 4 eraser
-    {Cursor::Pen, PenOutline::Disc, paintBrush, replayBrush, false},        // 5 brush: a disc
+    {Tool::Pen, Cursor::Pen, PenOutline::Square, paintPen, replayPen, false},
+    {Tool::Spray, Cursor::Spray, PenOutline::None, paintSpray, replaySpray, false},
+    {Tool::Fill, Cursor::Fill, PenOutline::None, paintFill, replayFill, true},
+    {Tool::Eraser, Cursor::Eraser, PenOutline::None, paintEraser, replayEraser, false},
+    {Tool::Brush, Cursor::Pen, PenOutline::Disc, paintBrush, replayBrush, false},  // a disc
 };
+
+constexpr bool inCodeOrder() {
+    for (std::size_t i = 0; i < std::size(kTools); ++i)
+        if (toolCode(kTools[i].tool) != int(i) + 1) return false;
+    return true;
+}
+static_assert(inCodeOrder(), "a tool's row is found by its code");
 
 }  // namespace
 
@@ -41,5 +49,7 @@ const ToolInfo* toolOf(int code) {
     if (code < 1 || code > int(std::size(kTools))) return nullptr;
     return &kTools[code - 1];
 }
+
+const ToolInfo* toolOf(Tool tool) { return toolOf(toolCode(tool)); }
 
 }  // namespace pixelmoor

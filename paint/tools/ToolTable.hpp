@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "EditorState.hpp"
+#include "ToolCode.hpp"
 
 namespace pixelmoor {
 
@@ -18,6 +19,7 @@ struct LiveStroke {
 enum class PenOutline : std::uint8_t { None, Square, Disc };
 
 struct ToolInfo {
+    Tool tool;
     Cursor cursor;
     PenOutline penOutline;
     void (*paint)(const LiveStroke& s);
@@ -26,8 +28,10 @@ struct ToolInfo {
     bool oncePerPress;  // acts once per press: sets the press latch
 };
 
-// The tool of a code 1 .. 5, or nullptr for any other code (which paints
-// nothing, replays nothing and leaves the cursor as it is).
+// The tool's row, or nullptr for Tool::None (which paints nothing, replays
+// nothing and leaves the cursor as it is).
+const ToolInfo* toolOf(Tool tool);
+// The same for a number read from a file: any number that is no tool's is None.
 const ToolInfo* toolOf(int code);
 
 }  // namespace pixelmoor

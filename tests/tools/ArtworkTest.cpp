@@ -7,15 +7,16 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Artwork.hpp"
 #include "Palette.hpp"
 #include "RasterFile.hpp"
+#include "ScreenActions.hpp"
 #include "ScreenLayout.hpp"
 #include "TestSupport.hpp"
+#include "ToolTable.hpp"
 
 using namespace pixelmoor;
 
@@ -25,17 +26,8 @@ constexpr int kW = 640, kH = 480;
 constexpr int kBackground = 19;
 
 // Where the program draws each file and the index it leaves out.
-struct Placement {
-    const char* file;
-    int left, top;
-    int transparent;
-};
-constexpr Placement kPlacements[] = {
-    {"logo.PIK", 120, 10, 15},    {"image1.PIK", 170, 110, -1}, {"image2.PIK", 170, 110, -1},
-    {"image3.PIK", 170, 110, -1}, {"image4.PIK", 170, 110, -1}, {"button.PIK", 280, 400, -1},
-    {"border.PIK", 0, 0, 15},     {"menu.PIK", 1, 417, 36},     {"logo2.PIK", 160, 3, 36},
-    {"menu2.PIK", 525, 0, 36},    {"sizes.PIK", 516, 332, 36},  {"gmpik.PIK", 415, 417, 36},
-};
+using Placement = layout::ArtPlacement;
+constexpr const auto& kPlacements = layout::kArtwork;
 
 struct Image {
     std::int32_t width = 0, height = 0;
@@ -58,12 +50,6 @@ Image load(const std::string& path) {
     }
     closeRaster(r);
     return image;
-}
-
-const Placement& placement(const std::string& file) {
-    for (const Placement& p : kPlacements)
-        if (file == p.file) return p;
-    throw std::runtime_error("no placement for " + file);
 }
 
 using Screen = std::vector<int>;  // palette index per pixel, -1 where nothing is drawn
@@ -98,18 +84,15 @@ protected:
     // Panels as the program draws them, in its order, on the background.
     static Screen editorScreen(bool withBackground) {
         Screen s(kW * kH, withBackground ? kBackground : -1);
-        for (const char* f : {"menu.PIK", "logo2.PIK", "menu2.PIK", "sizes.PIK", "gmpik.PIK"})
-            drawOn(s, images[f], placement(f), placement(f).left, placement(f).top);
+        for (const layout::Art a : layout::kEditorArt) {
+            const Placement& p = layout::art(a);
+            drawOn(s, images[p.file], p, p.left, p.top);
+        }
         return s;
     }
     static Screen logoScreen() {
         Screen s(kW * kH, kBackground);
-        for (const char* f : {"logo.PIK", "image1.PIK", "button.PIK"})
-            drawOn(s, images[f], placement(f), placement(f).left, placement(f).top);
-        for (int i = 0; i < 15; ++i) {
-            drawOn(s, images["border.PIK"], placement("border.PIK"), 0, 32 * i);
-            drawOn(s, images["border.PIK"], placement("border.PIK"), 608, 32 * i);
-        }
+        for (const layout::ArtAt& a : layout::logoScreenArt(0)) drawOn(s, images[a.art->file], *a.art, a.left, a.top);
         return s;
     }
 
@@ -369,3 +352,78 @@ TEST(ArtworkWriteTest, ReportsTheFileItCouldNotWrite) {
 }
 
 }  // namespace
+
+// The action table: a row off the screen, off the image that draws its button,
+// or overlapping another row tested in the same pass would act where nothing
+// shows it, or twice for one press.
+bool testedTogether(const ScreenAction& a, const ScreenAction& b) {
+    return a.when == layout::When::Always || b.when == layout::When::Always || a.when == b.when;
+}
+
+bool overlap(const Region& a, const Region& b) {
+    // Some pixel lies strictly inside both.
+    return std::max(a.x1, b.x1) + 1 < std::min(a.x2, b.x2) && std::max(a.y1, b.y1) + 1 < std::min(a.y2, b.y2);
+}
+
+TEST(ScreenActions, RowsLieOnTheScreenAndApartWhereTestedInOnePass) {
+    const auto& rows = layout::kScreenActions;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Region& r = rows[i].region;
+        SCOPED_TRACE(i);
+        EXPECT_GE(r.left(), 0);
+        EXPECT_GE(r.top(), 0);
+        EXPECT_LT(r.right(), kW);
+        EXPECT_LT(r.bottom(), kH);
+        EXPECT_LT(r.left(), r.right());
+        EXPECT_LT(r.top(), r.bottom());
+        for (std::size_t j = i + 1; j < std::size(rows); ++j)
+            if (testedTogether(rows[i], rows[j])) {
+                EXPECT_FALSE(overlap(r, rows[j].region)) << "with row " << j;
+            }
+    }
+    // The cases the overlap test must tell apart: a shared edge line is no overlap.
+    EXPECT_FALSE(overlap(layout::kExportButton, layout::kImportButton));
+    EXPECT_TRUE(overlap(layout::kCanvasBand, layout::kCanvas));
+    EXPECT_FALSE(overlap(Region{0, 10, 0, 10}, Region{9, 20, 0, 10}));
+    EXPECT_TRUE(overlap(Region{0, 10, 0, 10}, Region{8, 20, 0, 10}));
+}
+
+TEST(ScreenActions, EveryToolHasOneButtonAndOneRule) {
+    for (int code = 0; code < 256; ++code) {
+        int buttons = 0;
+        for (const ScreenAction& row : layout::kScreenActions)
+            if (row.act == layout::Act::ChooseTool && toolCode(row.tool) == code) ++buttons;
+        const ToolInfo* info = toolOf(code);
+        EXPECT_EQ(buttons, info ? 1 : 0) << "tool " << code;
+        if (info) {
+            EXPECT_EQ(toolCode(info->tool), code);
+        }
+    }
+    EXPECT_EQ(toolOf(Tool::None), nullptr);
+}
+
+// Each button's face comes from the image its row names: every pixel of the
+// region lies in that image's rectangle, and the image alone draws the face.
+TEST_F(ArtworkTest, EachRowsImageDrawsItsButton) {
+    for (const ScreenAction& row : layout::kScreenActions) {
+        if (!row.art) continue;
+        const Placement& p = *row.art;
+        const Region& r = row.region;
+        SCOPED_TRACE(p.file);
+        SCOPED_TRACE(std::to_string(r.x1) + "," + std::to_string(r.y1));
+        EXPECT_GE(r.left(), p.left);
+        EXPECT_GE(r.top(), p.top);
+        EXPECT_LT(r.right(), p.left + images[p.file].width);
+        EXPECT_LT(r.bottom(), p.top + images[p.file].height);
+        Screen alone(kW * kH, -1);
+        drawOn(alone, images[p.file], p, p.left, p.top);
+        const Screen all = editorScreen(false);
+        int drawn = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                drawn += alone[y * kW + x] >= 0;
+                EXPECT_EQ(alone[y * kW + x], all[y * kW + x]) << x << "," << y << " drawn over by another image";
+            }
+        EXPECT_GT(drawn, 0);
+    }
+}

@@ -13,6 +13,7 @@
 #include "ProgramHarness.hpp"
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
+#include "ScreenActions.hpp"
 
 using namespace pixelmoor;
 
@@ -41,14 +42,10 @@ void snapshotAt(ProgramRun& p, Snapshot& shot, std::uint64_t wait) {
 }
 
 TEST(ResourceImages, EachImageAtItsPlaceWithItsTransparentIndex) {
-    struct Case {
-        const char* file;
-        int left, top, transparent;
-    } cases[] = {{"menu.PIK", 1, 417, 36}, {"logo2.PIK", 160, 3, 36}, {"menu2.PIK", 525, 0, 36},
-                 {"sizes.PIK", 516, 332, 36}, {"gmpik.PIK", 415, 417, 36}};
-    for (const auto& c : cases) {
+    for (const layout::Art a : layout::kEditorArt) {
+        const layout::ArtPlacement& c = layout::art(a);
         ProgramRun p;
-        for (const auto& other : cases) writeFile(p.root / (std::string("bin/") + other.file), "0 0\r\n");
+        for (const layout::Art other : layout::kEditorArt) writeFile(p.root / (std::string("bin/") + layout::art(other).file), "0 0\r\n");
         writeFile(p.root / (std::string("bin/") + c.file), tinyImage(c.transparent) + "1 0 " + std::to_string(c.transparent + 100) + " \r\n");
         passLogoScreen(p.dev);
         then(p.dev, 300, 300, 0, 2);

@@ -84,7 +84,7 @@ TEST(PressOrigin, ToolsSizesAndColoursStillFollowAHeldButton) {
     then(p.dev, layout::kPaletteGrid.x1 + 20, layout::kPaletteGrid.y1 + 20, kLeft, 1);
     rest(p.dev, 1);
     ASSERT_EQ(p.run(), 0);
-    EXPECT_EQ(editor.tool, 3);
+    EXPECT_EQ(toolCode(editor.tool), 3);
     EXPECT_EQ(editor.brushSize, layout::kSizeButtons[9].size);
     EXPECT_NE(editor.primaryColor, 0);
 }

@@ -150,8 +150,8 @@ TEST(RandomSession, HundredThousandPasses) {
         const bool latchAtStart = o.latch && left;
         if (!o.pointerMode) {
             if (kCanvasBand.contains(x, y) && (left || right) && !latchAtStart) {
-                if (left) o.expected.push_back({editor.tool, editor.primaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.secondaryColor});
-                if (right) o.expected.push_back({editor.tool, editor.secondaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.primaryColor});
+                if (left) o.expected.push_back({std::int16_t(toolCode(editor.tool)), editor.primaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.secondaryColor});
+                if (right) o.expected.push_back({std::int16_t(toolCode(editor.tool)), editor.secondaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.primaryColor});
             } else if (kNew.contains(x, y) && kNew.contains(o.pressX, o.pressY) && left && !latchAtStart) {
                 o.expected.clear();
             } else if (kOpen.contains(x, y) && kOpen.contains(o.pressX, o.pressY) && left && !latchAtStart) {

@@ -224,7 +224,7 @@ TEST(Spine, StartUpStateAndStatusText) {
     };
     EXPECT_EQ(p.run(), 0);
     EXPECT_GT(statusPixels, 20);  // the name in effect, "unnamed", in the name entry's colour
-    EXPECT_EQ(editor.tool, 1);
+    EXPECT_EQ(toolCode(editor.tool), 1);
     EXPECT_EQ(editor.brushSize, 1);
     EXPECT_EQ(editor.primaryColor, 0);
     EXPECT_EQ(editor.secondaryColor, 15);

@@ -35,7 +35,7 @@ struct Glyphs : ::testing::Test {
         SetFillStyle(kSolidFill, kBack);
         Bar(0, 0, 639, 479);
         editor.cursorName = cursorNamed(name);
-        editor.tool = std::uint8_t(tool);
+        editor.tool = Tool(tool);
         editor.brushSize = std::uint8_t(size);
         editor.primaryColor = std::uint8_t(color);
         setHotspot();
@@ -192,7 +192,7 @@ TEST_F(Glyphs, CursorChoiceByPlaceToolAndMode) {
     };
     for (const auto& c : cases) {
         editor.cursorName = cursorNamed(c.before);
-        editor.tool = std::uint8_t(c.tool);
+        editor.tool = Tool(c.tool);
         editor.pointerMode = c.pointerMode;
         pointer.x = std::int16_t(c.x);
         pointer.y = std::int16_t(c.y);

@@ -90,7 +90,7 @@ TEST(Selection, ToolAndSizeButtonEdges) {
         then(p.dev, c.x, c.y, c.buttons, 2);
         rest(p.dev, 1);
         ASSERT_EQ(paint(p).exitCode, 0);
-        EXPECT_EQ(editor.tool, c.tool) << c.x << "," << c.y;
+        EXPECT_EQ(toolCode(editor.tool), c.tool) << c.x << "," << c.y;
         EXPECT_EQ(editor.brushSize, c.size) << c.x << "," << c.y;
     }
 }
