@@ -153,7 +153,7 @@ std::int64_t readAt(int fd, char* into, std::size_t n, std::int64_t offset) {
 
 void allocateChunk(RecordChunk& c, std::size_t chunkBytes) {
     c.capacity = chunkBytes + kChunkOverlap + 1;
-    c.text = std::make_unique_for_overwrite<char[]>(c.capacity);
+    c.text = std::make_unique_for_overwrite<char[]>(c.capacity + 2 * kReadAlignment);
 }
 
 void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
@@ -166,9 +166,13 @@ void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t ch
     // Beyond the first chunk, one byte before tells whether a line starts at `from`.
     const std::int64_t readFrom = from > sureStart ? from - 1 : from;
     const std::size_t want = std::size_t(from - readFrom) + chunkBytes + kChunkOverlap;
-    const std::int64_t got = readAt(fd, c.text.get(), want, readFrom);
+    // The buffer's first aligned byte, then the offset's place within an aligned line.
+    char* const buffer = c.text.get();
+    const std::size_t aligned = (kReadAlignment - std::uintptr_t(buffer) % kReadAlignment) % kReadAlignment;
+    char* const into = buffer + aligned + std::size_t(readFrom) % kReadAlignment;
+    const std::int64_t got = readAt(fd, into, want, readFrom);
     if (got < 0) return;
-    const auto* text = reinterpret_cast<const unsigned char*>(c.text.get());
+    const auto* text = reinterpret_cast<const unsigned char*>(into);
     const unsigned char* const end = text + got;
     const bool atEof = std::size_t(got) < want;
     const unsigned char* p = text;
