@@ -123,9 +123,18 @@ TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
         "4\t4\v45\f\r\n",                 // other blanks
         "4 4 45 \n",                      // LF alone
         "4 4 45 \r\r\n",
+        "1 2 40 \r\n12 2 41 \r\n1 3 42 \r\n",  // one column's x, then others that begin alike
+        "11 2 40 \r\n1 2 41 \r\n1\t3 42 \r\n1 4 43 \r\n",
+        "0000001 2 40 \r\n0000001 3 41 \r\n00000012 4 42 \r\n",
+        "1 2 40 \r\n1 2x 41 \r\n1 3 42 \r\n",
     };
+    // Records enough after the middle that the fast steps, which want room
+    // beyond a record, read it too.
+    std::string longTail = tail;
+    for (int y = 0; y < 5; ++y) longTail += "5 " + std::to_string(y) + " 7" + std::to_string(y) + " \r\n";
     for (const char* middle : middles) {
         expectSameEveryWay(head + middle + tail, std::string("middle ") + middle);
+        expectSameEveryWay(head + middle + longTail, std::string("middle, long tail ") + middle);
         expectSameEveryWay(head + middle, std::string("ending ") + middle);
     }
 }

@@ -28,14 +28,38 @@ inline const unsigned char* blanksInLine(const unsigned char* p, const unsigned 
     return p;
 }
 
+// The text of the last x lexed and its value: in the writers' order x stays
+// the same for a whole column of records, so its digits are compared, not lexed.
+struct LastX {
+    std::uint64_t word = 0;  // the digits and the space after them, as 8 bytes
+    std::uint64_t mask = 0;  // which of the 8 bytes they are (none at first)
+    unsigned length = 0;
+    std::uint64_t x = 0;
+};
+
 // A record in the writers' own form "x y index \r\n" with numbers of 1 to 7
 // digits, at p: sets x, y, index and returns the next line's start, or nullptr
 // for any other form (the careful steps below then decide). p + 32 is readable.
 inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t& x, std::uint64_t& y,
-                                          std::uint64_t& index) {
-    const unsigned char* q = lexDigits(p, p + 7, x);
-    bool ok = q != p && *q == ' ';
-    const unsigned char* const ys = ++q;
+                                          std::uint64_t& index, LastX& last) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const unsigned char* q;
+    bool ok = true;
+    if ((word & last.mask) == last.word && last.mask) {
+        x = last.x;
+        q = p + last.length;
+    } else {
+        q = lexDigits(p, p + 7, x);
+        ok = q != p && *q == ' ';
+        ++q;
+        // Up to 7 digits and the space: at most the 8 bytes of the word.
+        last.length = unsigned(q - p);
+        last.mask = ok ? ~std::uint64_t(0) >> (64 - 8 * last.length) : 0;
+        last.word = word & last.mask;
+        last.x = x;
+    }
+    const unsigned char* const ys = q;
     q = lexDigits(q, q + 7, y);
     ok &= q != ys && *q == ' ';
     const unsigned char* const is = ++q;
@@ -71,12 +95,13 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
     c.start = skip ? -1 : base + (p - text);
     // The writers' form may be tried while a whole record of it fits before the end.
     const unsigned char* const plainEnd = end - std::min<std::ptrdiff_t>(end - text, 32);
+    LastX last;
     for (;;) {
         // The last line start before the record: once it lies at or after the
         // limit, this record is the chunk's last.
         const unsigned char* lineStart = p;
         std::uint64_t x = 0, y = 0, index = 0;
-        const unsigned char* q = p < plainEnd ? writersRecord(p, x, y, index) : nullptr;
+        const unsigned char* q = p < plainEnd ? writersRecord(p, x, y, index, last) : nullptr;
         if (q) {
             p = q;
         } else {
