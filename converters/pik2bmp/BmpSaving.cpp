@@ -168,13 +168,13 @@ struct BandColouring {
 // Makes the file at path from the header and what writeRows writes to its
 // descriptor, replacing an older file only once it is complete.
 template <typename WriteRows>
-int saveBmpWith(int width, int height, const std::string& path, WriteRows writeRows) {
+int saveBmpWith(int width, int height, const std::string& path, WriteMode mode, WriteRows writeRows) {
     const std::size_t rowBytes = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
     std::uint8_t header[kHeaderBytes];
     bmpHeader(header, width, height, rowBytes);
     // The temporary beside the target and the rename come from the text writer's safe replace.
     TextWriter target;
-    int e = createText(target, path, WriteMode::ReplaceSafely);
+    int e = createText(target, path, mode);
     if (!e) e = writeBytes(target, reinterpret_cast<const char*>(header), sizeof header);
     if (!e) e = flushText(target);
     if (!e) e = writeRows(target.fd, rowBytes);
@@ -248,13 +248,13 @@ bool bitmapOfPlane(const IndexPlane& plane, Bitmap24& bitmap) {
 
 int saveBmpFile(Bitmap24& bitmap, const std::string& path) {
     if (!bitmap.pixels) return ENOMEM;
-    return saveBmpWith(bitmap.width, bitmap.height, path,
+    return saveBmpWith(bitmap.width, bitmap.height, path, WriteMode::ReplaceSafely,
                        [&](int fd, std::size_t rowBytes) { return writeRows(fd, bitmap, rowBytes); });
 }
 
-int saveBmpFile(const IndexPlane& plane, const std::string& path) {
+int saveBmpFile(const IndexPlane& plane, const std::string& path, WriteMode mode) {
     if (!plane.indices) return ENOMEM;
-    return saveBmpWith(plane.width, plane.height, path, [&](int fd, std::size_t rowBytes) {
+    return saveBmpWith(plane.width, plane.height, path, mode, [&](int fd, std::size_t rowBytes) {
         // Bands from the bottom, as the file lists rows, each coloured into its slot.
         BandColouring colouring(plane);
         const std::size_t bandFileBytes = rowBytes * kBandRows;
