@@ -127,6 +127,10 @@ TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
         "11 2 40 \r\n1 2 41 \r\n1\t3 42 \r\n1 4 43 \r\n",
         "0000001 2 40 \r\n0000001 3 41 \r\n00000012 4 42 \r\n",
         "1 2 40 \r\n1 2x 41 \r\n1 3 42 \r\n",
+        "2 0 40 \r\n2 1 41 \r\n2 2 42 \r\n2 4 43 \r\n2 3 44 \r\n2 3 45 \r\n",  // y counting up, or not
+        "3 08 40 \r\n3 09 41 \r\n3 10 42 \r\n3 011 43 \r\n3 12 44 \r\n",
+        "1 9 40 \r\n1 10 41 \r\n1 11 42 \r\n2 12 43 \r\n2 13\t44 \r\n2 14 45 \r\n",
+        "0000004 0000003 40 \r\n0000004 0000004 41 \r\n0000004 00000005 42 \r\n",
     };
     // Records enough after the middle that the fast steps, which want room
     // beyond a record, read it too.

@@ -28,43 +28,62 @@ inline const unsigned char* blanksInLine(const unsigned char* p, const unsigned 
     return p;
 }
 
-// The text of the last x lexed and its value: in the writers' order x stays
-// the same for a whole column of records, so its digits are compared, not lexed.
-struct LastX {
-    std::uint64_t word = 0;  // the digits and the space after them, as 8 bytes
-    std::uint64_t mask = 0;  // which of the 8 bytes they are (none at first)
-    unsigned length = 0;
-    std::uint64_t x = 0;
+// A number's text as the writers write it, digits and the space after them
+// (at most 8 bytes), and its value: to compare the next record's text with.
+struct NumberText {
+    std::uint64_t word = 0;  // the bytes, as one word
+    std::uint64_t mask = 0;  // which of its bytes they are (none at first)
+    unsigned length = 2;
+    std::uint64_t value = 0;
+};
+
+// Lexes up to 7 digits and a space at p (8 bytes readable) into value, keeping
+// their text in last; returns the byte after the space, or nullptr.
+inline const unsigned char* lexNumberText(const unsigned char* p, std::uint64_t word, std::uint64_t& value,
+                                          NumberText& last) {
+    const unsigned char* const q = lexDigits(p, p + 7, value);
+    const bool ok = q != p && *q == ' ';
+    last.length = unsigned(q + 1 - p);
+    last.mask = ok ? ~std::uint64_t(0) >> (64 - 8 * last.length) : 0;
+    last.word = word & last.mask;
+    last.value = value;
+    return ok ? q + 1 : nullptr;
+}
+
+// In the writers' order x stays the same for a whole column and y counts up by
+// one, so x's text is compared with the last one's and y's with the last one's
+// plus one (its last digit one higher: right unless that digit was a 9),
+// and only on a difference lexed.
+struct LastNumbers {
+    NumberText x, y;
 };
 
 // A record in the writers' own form "x y index \r\n" with numbers of 1 to 7
 // digits, at p: sets x, y, index and returns the next line's start, or nullptr
 // for any other form (the careful steps below then decide). p + 32 is readable.
 inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t& x, std::uint64_t& y,
-                                          std::uint64_t& index, LastX& last) {
+                                          std::uint64_t& index, LastNumbers& last) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
     const unsigned char* q;
-    bool ok = true;
-    if ((word & last.mask) == last.word && last.mask) {
-        x = last.x;
-        q = p + last.length;
-    } else {
-        q = lexDigits(p, p + 7, x);
-        ok = q != p && *q == ' ';
-        ++q;
-        // Up to 7 digits and the space: at most the 8 bytes of the word.
-        last.length = unsigned(q - p);
-        last.mask = ok ? ~std::uint64_t(0) >> (64 - 8 * last.length) : 0;
-        last.word = word & last.mask;
-        last.x = x;
+    if ((word & last.x.mask) == last.x.word && last.x.mask) {
+        x = last.x.value;
+        q = p + last.x.length;
+    } else if (!(q = lexNumberText(p, word, x, last.x))) {
+        return nullptr;
     }
-    const unsigned char* const ys = q;
-    q = lexDigits(q, q + 7, y);
-    ok &= q != ys && *q == ' ';
-    const unsigned char* const is = ++q;
+    std::memcpy(&word, q, sizeof word);
+    const std::uint64_t nextY = last.y.word + (std::uint64_t(1) << (8 * (last.y.length - 2)));
+    if ((word & last.y.mask) == nextY && last.y.mask) {
+        y = ++last.y.value;
+        last.y.word = nextY;
+        q += last.y.length;
+    } else if (!(q = lexNumberText(q, word, y, last.y))) {
+        return nullptr;
+    }
+    const unsigned char* const is = q;
     q = lexDigits(q, q + 7, index);
-    ok &= q != is && q[0] == ' ' && q[1] == '\r' && q[2] == '\n';
+    const bool ok = q != is && q[0] == ' ' && q[1] == '\r' && q[2] == '\n';
     return ok ? q + 3 : nullptr;
 }
 
@@ -95,7 +114,7 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
     c.start = skip ? -1 : base + (p - text);
     // The writers' form may be tried while a whole record of it fits before the end.
     const unsigned char* const plainEnd = end - std::min<std::ptrdiff_t>(end - text, 32);
-    LastX last;
+    LastNumbers last;
     for (;;) {
         // The last line start before the record: once it lies at or after the
         // limit, this record is the chunk's last.
