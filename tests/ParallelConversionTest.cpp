@@ -245,7 +245,7 @@ std::string pikOf(int width, int height, const std::vector<PlainRecord>& records
 TEST(ParallelPik2bmp, AnyRecordsAcrossTileEdgesGiveThePlainlyPaintedPicture) {
     // Sizes on both sides of the 64-pixel tiles and bands the rows are gathered
     // in, and with more bands than are coloured at once (on threads).
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 130}, {130, 1}, {63, 64}, {64, 65}, {65, 129}, {129, 63}, {200, 131}, {3, 600}, {70, 530}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 130}, {130, 1}, {63, 64}, {64, 65}, {65, 129}, {129, 63}, {200, 131}, {3, 600}, {70, 530}, {48, 80}, {17, 32}};
     std::mt19937 random(23);
     for (const auto& [width, height] : sizes) {
         const std::vector<PlainRecord> records = mixedRecords(width, height, random);
