@@ -131,6 +131,8 @@ TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
         "3 08 40 \r\n3 09 41 \r\n3 10 42 \r\n3 011 43 \r\n3 12 44 \r\n",
         "1 9 40 \r\n1 10 41 \r\n1 11 42 \r\n2 12 43 \r\n2 13\t44 \r\n2 14 45 \r\n",
         "0000004 0000003 40 \r\n0000004 0000004 41 \r\n0000004 00000005 42 \r\n",
+        "4 4 7 \r\n4 3 12 \r\n4 2 255 \r\n4 1 0045 \r\n4 0 007 \r\n",  // indices of every length
+        "4 4 12345678 \r\n4 3 99\r\n \r\n4 2 1 \r\r\n",
     };
     // Records enough after the middle that the fast steps, which want room
     // beyond a record, read it too.

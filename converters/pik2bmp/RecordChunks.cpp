@@ -81,6 +81,19 @@ inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t&
     } else if (!(q = lexNumberText(q, word, y, last.y))) {
         return nullptr;
     }
+    // The index, 1 to 3 digits and the line's end, from one word without a
+    // branch on its length (indices change from record to record).
+    std::memcpy(&word, q, sizeof word);
+    const std::uint64_t digits = word - 0x3030303030303030;
+    // The first byte that is no digit has its top bit set in digits or in
+    // digits plus 0x76 (borrows and carries run only to the bytes after it).
+    const std::uint64_t others = ((digits + 0x7676767676767676) | digits) & 0x8080808080808080;
+    const unsigned n = unsigned(std::countr_zero(others)) / 8;  // 8: all eight bytes are digits
+    if (n - 1 < 3 && (word >> (8 * n) & 0xFFFFFF) == 0x0A0D20) {
+        const std::uint64_t d = digits << (8 * (3 - n));  // the digits in bytes 0..2, leading zeros first
+        index = (d & 0xFF) * 100 + (d >> 8 & 0xFF) * 10 + (d >> 16 & 0xFF);
+        return q + n + 3;
+    }
     const unsigned char* const is = q;
     q = lexDigits(q, q + 7, index);
     const bool ok = q != is && q[0] == ' ' && q[1] == '\r' && q[2] == '\n';
