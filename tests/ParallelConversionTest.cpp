@@ -133,6 +133,7 @@ TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
         "0000004 0000003 40 \r\n0000004 0000004 41 \r\n0000004 00000005 42 \r\n",
         "4 4 7 \r\n4 3 12 \r\n4 2 255 \r\n4 1 0045 \r\n4 0 007 \r\n",  // indices of every length
         "4 4 12345678 \r\n4 3 99\r\n \r\n4 2 1 \r\r\n",
+        "1  2 40 \r\n1 3 41 \r\n1 4 42 \r\n",  // a y the fast steps cannot read, then plain ones
     };
     // Records enough after the middle that the fast steps, which want room
     // beyond a record, read it too.

@@ -33,7 +33,7 @@ inline const unsigned char* blanksInLine(const unsigned char* p, const unsigned 
 struct NumberText {
     std::uint64_t word = 0;  // the bytes, as one word
     std::uint64_t mask = 0;  // which of its bytes they are (none at first)
-    unsigned length = 2;
+    unsigned length = 2;     // bytes of the text; 2 while there is none
     std::uint64_t value = 0;
 };
 
@@ -43,7 +43,9 @@ inline const unsigned char* lexNumberText(const unsigned char* p, std::uint64_t 
                                           NumberText& last) {
     const unsigned char* const q = lexDigits(p, p + 7, value);
     const bool ok = q != p && *q == ' ';
-    last.length = unsigned(q + 1 - p);
+    // Without a number the text matches nothing (no mask) and y's next text
+    // is still formed from a length of 2.
+    last.length = ok ? unsigned(q + 1 - p) : 2;
     last.mask = ok ? ~std::uint64_t(0) >> (64 - 8 * last.length) : 0;
     last.word = word & last.mask;
     last.value = value;
