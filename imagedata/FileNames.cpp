@@ -69,11 +69,12 @@ std::string resolveIgnoringCase(const std::string& path) {
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) return path;
     // A short name in a large folder: its few spellings are tried rather than
-    // the whole listing read. Both find the same entries.
+    // the whole listing read. Both find the same entries. At most 4096
+    // spellings, whatever size a file system gives its folders.
     const auto letters = std::count_if(base.begin(), base.end(), isAsciiLetter);
     struct stat folderStat;
     std::string found;
-    const bool bySpelling = letters < 20 && ::stat(folder.c_str(), &folderStat) == 0 &&
+    const bool bySpelling = letters <= 12 && ::stat(folder.c_str(), &folderStat) == 0 &&
                             (std::int64_t(1) << letters) * kListingBytesPerLookup < std::int64_t(folderStat.st_size);
     const int matches = bySpelling ? spellingsPresent(folder, base, found) : entriesPresent(folder, base, found);
     if (matches != 1) return path;
