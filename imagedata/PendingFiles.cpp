@@ -15,9 +15,10 @@ constexpr std::size_t kNameBytes = 4096;
 // A slot's name is complete before its flag is set, so the handler reads only whole names.
 struct Slot {
     std::atomic<int> state{0};  // 0 free, 1 being filled or cleared, 2 holds a name
-    char name[kNameBytes];
+    char name[kNameBytes] = {};
 };
-Slot slots[kSlots];
+// Zeros known when compiled: no start-up code touches the slots' pages.
+constinit Slot slots[kSlots];
 
 extern "C" void endOnSignal(int signo) {
     removePendingFiles();

@@ -105,7 +105,7 @@ std::string absolute(const std::string& path) {
 
 void prepare(TextWriter& w, int fd, const std::string& path) {
     w.fd = fd;
-    if (!w.buffer) w.buffer = std::make_unique<char[]>(kWriteBufferSize);
+    if (!w.buffer) w.buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
     w.used = 0;
     w.error = 0;
     w.path = absolute(path);
@@ -250,7 +250,7 @@ int createText(TextWriter& w, const std::string& path, WriteMode mode) {
         prepare(w, fd, path);
         return 0;
     }
-    const std::string target = resolveForWriting(path);
+    const std::string target = mode == WriteMode::ReplaceResolved ? path : resolveForWriting(path);
     w.durable = mode == WriteMode::ReplaceDurably;
     if (mode != WriteMode::InPlace) return openReplacement(w, target);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -16,11 +16,14 @@
 namespace pixelmoor {
 
 enum class WriteMode {
-    InPlace,        // create or truncate the file itself (work files)
-    ReplaceSafely,  // write a temporary beside it, rename on close
-    ReplaceDurably  // as ReplaceSafely, and on disk before and after the rename (the
-                    // editor's files; the converters' outputs are left to the kernel, as
-                    // other tools leave theirs)
+    InPlace,          // create or truncate the file itself (work files)
+    ReplaceSafely,    // write a temporary beside it, rename on close
+    ReplaceDurably,   // as ReplaceSafely, and on disk before and after the rename (the
+                      // editor's files; the converters' outputs are left to the kernel, as
+                      // other tools leave theirs)
+    ReplaceResolved,  // as ReplaceSafely, for a name the caller has resolved with
+                      // resolveForWriting (a large folder's listing costs a small file's
+                      // conversion more than its own work)
 };
 
 inline constexpr std::size_t kWriteBufferSize = 1 << 18;

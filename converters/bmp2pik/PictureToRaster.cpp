@@ -59,7 +59,7 @@ JobOutcome convertPicture(const ParsedArguments& args, const ConversionJob& job)
     const PixelRows rows = [&picture](int y0, int count, std::uint32_t* out) { pictureRows(picture, y0, count, out); };
     std::size_t records = 0;
     RasterWriter writer;
-    int e = createRaster(writer, job.target);
+    int e = createRaster(writer, job.target, job.targetMode);
     const ColourMode mode = modeOf(args);
     if (!e) e = writeMappedPicture(writer, picture.width, picture.height, mode, rows, &records, runNearestLookup(mode));
     if (!e) e = closeRaster(writer);

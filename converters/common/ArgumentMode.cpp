@@ -236,9 +236,14 @@ bool convertOne(const ArgumentProgram& p, const ParsedArguments& args, const std
     }
     if (!toStandardOutput) {
         if (std::string why = outputProblem(job.target); !why.empty()) return fail(job.target + ": " + why);
-        const FileIdentity target = identityOf(job.target);
-        for (const FileIdentity& in : inputs)
-            if (target.exists && target == in) return fail(job.target + ": would replace its own input");
+        // Resolved as the writer would resolve it, once; the writer takes it as it is.
+        const std::string resolved = resolveForWriting(job.target);
+        struct stat st;
+        if (::stat(resolved.c_str(), &st) == 0)
+            for (const FileIdentity& in : inputs)
+                if (in == FileIdentity{st.st_dev, st.st_ino, true}) return fail(job.target + ": would replace its own input");
+        job.target = resolved;
+        job.targetMode = WriteMode::ReplaceResolved;
     }
     JobOutcome outcome;
     // A reader that stops early (head) ends the converter quietly, as it does

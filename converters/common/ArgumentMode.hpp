@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "IoErrors.hpp"
+#include "TextWriter.hpp"
 
 namespace pixelmoor {
 
@@ -38,6 +39,9 @@ struct ConversionJob {
     std::string source;
     std::string target;
     std::string shownTarget;
+    // How target is opened: the argument mode resolves it once (case-blind,
+    // links followed) for its own check and hands it on resolved.
+    WriteMode targetMode = WriteMode::ReplaceSafely;
 };
 
 // What a conversion gives back: the count for the success line, or the reason.

@@ -7,6 +7,9 @@
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ColumnTiles.hpp"
 #include "OrderedPipeline.hpp"
@@ -122,6 +125,36 @@ void colourRow(const std::uint8_t* indices, int width, std::uint8_t* out, const 
     for (int x = 0; x < width; ++x, out += 3) std::memcpy(out, bgr[indices[x]], 3);
 }
 
+#if defined(__SSE2__)
+// out[r * stride + i] = in[i * pitch + r] for r, i < 16: four rounds of
+// interleaving pairs of rows, bytes, then pairs, fours and eights of them.
+inline void transpose16(const std::uint8_t* in, std::size_t pitch, std::uint8_t* out, std::size_t stride) {
+    __m128i v[16], n[16];
+    for (std::size_t j = 0; j < 16; ++j) v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j * pitch));
+    for (int m = 0; m < 8; ++m) {
+        n[m] = _mm_unpacklo_epi8(v[2 * m], v[2 * m + 1]);
+        n[m + 8] = _mm_unpackhi_epi8(v[2 * m], v[2 * m + 1]);
+    }
+    for (int m = 0; m < 8; ++m) {
+        v[m] = _mm_unpacklo_epi16(n[2 * m], n[2 * m + 1]);
+        v[m + 8] = _mm_unpackhi_epi16(n[2 * m], n[2 * m + 1]);
+    }
+    for (int m = 0; m < 8; ++m) {
+        n[m] = _mm_unpacklo_epi32(v[2 * m], v[2 * m + 1]);
+        n[m + 8] = _mm_unpackhi_epi32(v[2 * m], v[2 * m + 1]);
+    }
+    for (int m = 0; m < 8; ++m) {
+        v[m] = _mm_unpacklo_epi64(n[2 * m], n[2 * m + 1]);
+        v[m + 8] = _mm_unpackhi_epi64(n[2 * m], n[2 * m + 1]);
+    }
+    // Now v[i] holds the row whose number is i with its four bits reversed.
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::size_t r = (i & 1) << 3 | (i & 2) << 1 | (i & 4) >> 1 | (i & 8) >> 3;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * stride), v[i]);
+    }
+}
+#endif
+
 struct BandColouring {
     const IndexPlane& plane;
     std::size_t bands;
@@ -158,6 +191,20 @@ struct BandColouring {
         std::uint8_t* const out = indices.get() + slot * bandBytes();
         const std::uint8_t* const columns = plane.indices.get();
         const std::size_t h = std::size_t(plane.height);
+#if defined(__SSE2__)
+        const int rows = rowsOf(k);
+        const std::size_t width = std::size_t(plane.width), y0 = k * kBandRows;
+        if (rows % 16 == 0 && width >= 16) {
+            // Blocks of 16 columns, each down the band; the last few columns alone.
+            std::size_t x = 0;
+            for (; x + 16 <= width; x += 16)
+                for (int r = 0; r < rows; r += 16)
+                    transpose16(columns + x * h + y0 + std::size_t(r), h, out + std::size_t(r) * width + x, width);
+            for (; x < width; ++x)
+                for (int r = 0; r < rows; ++r) out[std::size_t(r) * width + x] = columns[x * h + y0 + std::size_t(r)];
+            return out;
+        }
+#endif
         walkColumnTiles(
             plane.width, int(k) * kBandRows, rowsOf(k), out, [&](int x) { return columns + std::size_t(x) * h; },
             [](const std::uint8_t* column, int y, int) { return column[y]; });
@@ -168,13 +215,13 @@ struct BandColouring {
 // Makes the file at path from the header and what writeRows writes to its
 // descriptor, replacing an older file only once it is complete.
 template <typename WriteRows>
-int saveBmpWith(int width, int height, const std::string& path, WriteRows writeRows) {
+int saveBmpWith(int width, int height, const std::string& path, WriteMode mode, WriteRows writeRows) {
     const std::size_t rowBytes = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
     std::uint8_t header[kHeaderBytes];
     bmpHeader(header, width, height, rowBytes);
     // The temporary beside the target and the rename come from the text writer's safe replace.
     TextWriter target;
-    int e = createText(target, path, WriteMode::ReplaceSafely);
+    int e = createText(target, path, mode);
     if (!e) e = writeBytes(target, reinterpret_cast<const char*>(header), sizeof header);
     if (!e) e = flushText(target);
     if (!e) e = writeRows(target.fd, rowBytes);
@@ -248,13 +295,13 @@ bool bitmapOfPlane(const IndexPlane& plane, Bitmap24& bitmap) {
 
 int saveBmpFile(Bitmap24& bitmap, const std::string& path) {
     if (!bitmap.pixels) return ENOMEM;
-    return saveBmpWith(bitmap.width, bitmap.height, path,
+    return saveBmpWith(bitmap.width, bitmap.height, path, WriteMode::ReplaceSafely,
                        [&](int fd, std::size_t rowBytes) { return writeRows(fd, bitmap, rowBytes); });
 }
 
-int saveBmpFile(const IndexPlane& plane, const std::string& path) {
+int saveBmpFile(const IndexPlane& plane, const std::string& path, WriteMode mode) {
     if (!plane.indices) return ENOMEM;
-    return saveBmpWith(plane.width, plane.height, path, [&](int fd, std::size_t rowBytes) {
+    return saveBmpWith(plane.width, plane.height, path, mode, [&](int fd, std::size_t rowBytes) {
         // Bands from the bottom, as the file lists rows, each coloured into its slot.
         BandColouring colouring(plane);
         const std::size_t bandFileBytes = rowBytes * kBandRows;

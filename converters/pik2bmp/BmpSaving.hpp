@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Palette.hpp"
+#include "TextWriter.hpp"
 
 namespace pixelmoor {
 
@@ -67,6 +68,6 @@ bool saveBmpReplacing(Bitmap24& bitmap, const std::string& path);
 int saveBmpFile(Bitmap24& bitmap, const std::string& path);
 // The same from a plane, each index in its paint colour: byte for byte the
 // file of bitmapOfPlane's bitmap.
-int saveBmpFile(const IndexPlane& plane, const std::string& path);
+int saveBmpFile(const IndexPlane& plane, const std::string& path, WriteMode mode = WriteMode::ReplaceSafely);
 
 }  // namespace pixelmoor

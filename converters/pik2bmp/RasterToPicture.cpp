@@ -79,7 +79,7 @@ JobOutcome convertRaster(const ParsedArguments& args, const ConversionJob& job) 
             return result;
         }
     } else {
-        if (const int e = saveBmpFile(plane, job.target)) {
+        if (const int e = saveBmpFile(plane, job.target, job.targetMode)) {
             result.reason = job.shownTarget + ": " + describeErrno(e);
             return result;
         }

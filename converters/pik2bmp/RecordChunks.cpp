@@ -28,19 +28,77 @@ inline const unsigned char* blanksInLine(const unsigned char* p, const unsigned 
     return p;
 }
 
+// A number's text as the writers write it, digits and the space after them
+// (at most 8 bytes), and its value: to compare the next record's text with.
+struct NumberText {
+    std::uint64_t word = 0;  // the bytes, as one word
+    std::uint64_t mask = 0;  // which of its bytes they are (none at first)
+    unsigned length = 2;     // bytes of the text; 2 while there is none
+    std::uint64_t value = 0;
+};
+
+// Lexes up to 7 digits and a space at p (8 bytes readable) into value, keeping
+// their text in last; returns the byte after the space, or nullptr.
+inline const unsigned char* lexNumberText(const unsigned char* p, std::uint64_t word, std::uint64_t& value,
+                                          NumberText& last) {
+    const unsigned char* const q = lexDigits(p, p + 7, value);
+    const bool ok = q != p && *q == ' ';
+    // Without a number the text matches nothing (no mask) and y's next text
+    // is still formed from a length of 2.
+    last.length = ok ? unsigned(q + 1 - p) : 2;
+    last.mask = ok ? ~std::uint64_t(0) >> (64 - 8 * last.length) : 0;
+    last.word = word & last.mask;
+    last.value = value;
+    return ok ? q + 1 : nullptr;
+}
+
+// In the writers' order x stays the same for a whole column and y counts up by
+// one, so x's text is compared with the last one's and y's with the last one's
+// plus one (its last digit one higher: right unless that digit was a 9),
+// and only on a difference lexed.
+struct LastNumbers {
+    NumberText x, y;
+};
+
 // A record in the writers' own form "x y index \r\n" with numbers of 1 to 7
 // digits, at p: sets x, y, index and returns the next line's start, or nullptr
 // for any other form (the careful steps below then decide). p + 32 is readable.
 inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t& x, std::uint64_t& y,
-                                          std::uint64_t& index) {
-    const unsigned char* q = lexDigits(p, p + 7, x);
-    bool ok = q != p && *q == ' ';
-    const unsigned char* const ys = ++q;
-    q = lexDigits(q, q + 7, y);
-    ok &= q != ys && *q == ' ';
-    const unsigned char* const is = ++q;
+                                          std::uint64_t& index, LastNumbers& last) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const unsigned char* q;
+    if ((word & last.x.mask) == last.x.word && last.x.mask) {
+        x = last.x.value;
+        q = p + last.x.length;
+    } else if (!(q = lexNumberText(p, word, x, last.x))) {
+        return nullptr;
+    }
+    std::memcpy(&word, q, sizeof word);
+    const std::uint64_t nextY = last.y.word + (std::uint64_t(1) << (8 * (last.y.length - 2)));
+    if ((word & last.y.mask) == nextY && last.y.mask) {
+        y = ++last.y.value;
+        last.y.word = nextY;
+        q += last.y.length;
+    } else if (!(q = lexNumberText(q, word, y, last.y))) {
+        return nullptr;
+    }
+    // The index, 1 to 3 digits and the line's end, from one word without a
+    // branch on its length (indices change from record to record).
+    std::memcpy(&word, q, sizeof word);
+    const std::uint64_t digits = word - 0x3030303030303030;
+    // The first byte that is no digit has its top bit set in digits or in
+    // digits plus 0x76 (borrows and carries run only to the bytes after it).
+    const std::uint64_t others = ((digits + 0x7676767676767676) | digits) & 0x8080808080808080;
+    const unsigned n = unsigned(std::countr_zero(others)) / 8;  // 8: all eight bytes are digits
+    if (n - 1 < 3 && (word >> (8 * n) & 0xFFFFFF) == 0x0A0D20) {
+        const std::uint64_t d = digits << (8 * (3 - n));  // the digits in bytes 0..2, leading zeros first
+        index = (d & 0xFF) * 100 + (d >> 8 & 0xFF) * 10 + (d >> 16 & 0xFF);
+        return q + n + 3;
+    }
+    const unsigned char* const is = q;
     q = lexDigits(q, q + 7, index);
-    ok &= q != is && q[0] == ' ' && q[1] == '\r' && q[2] == '\n';
+    const bool ok = q != is && q[0] == ' ' && q[1] == '\r' && q[2] == '\n';
     return ok ? q + 3 : nullptr;
 }
 
@@ -71,12 +129,13 @@ void parse(RecordChunk& c, const unsigned char* text, const unsigned char* p, co
     c.start = skip ? -1 : base + (p - text);
     // The writers' form may be tried while a whole record of it fits before the end.
     const unsigned char* const plainEnd = end - std::min<std::ptrdiff_t>(end - text, 32);
+    LastNumbers last;
     for (;;) {
         // The last line start before the record: once it lies at or after the
         // limit, this record is the chunk's last.
         const unsigned char* lineStart = p;
         std::uint64_t x = 0, y = 0, index = 0;
-        const unsigned char* q = p < plainEnd ? writersRecord(p, x, y, index) : nullptr;
+        const unsigned char* q = p < plainEnd ? writersRecord(p, x, y, index, last) : nullptr;
         if (q) {
             p = q;
         } else {
@@ -153,7 +212,7 @@ std::int64_t readAt(int fd, char* into, std::size_t n, std::int64_t offset) {
 
 void allocateChunk(RecordChunk& c, std::size_t chunkBytes) {
     c.capacity = chunkBytes + kChunkOverlap + 1;
-    c.text = std::make_unique_for_overwrite<char[]>(c.capacity);
+    c.text = std::make_unique_for_overwrite<char[]>(c.capacity + 2 * kReadAlignment);
 }
 
 void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
@@ -166,9 +225,13 @@ void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t ch
     // Beyond the first chunk, one byte before tells whether a line starts at `from`.
     const std::int64_t readFrom = from > sureStart ? from - 1 : from;
     const std::size_t want = std::size_t(from - readFrom) + chunkBytes + kChunkOverlap;
-    const std::int64_t got = readAt(fd, c.text.get(), want, readFrom);
+    // The buffer's first aligned byte, then the offset's place within an aligned line.
+    char* const buffer = c.text.get();
+    const std::size_t aligned = (kReadAlignment - std::uintptr_t(buffer) % kReadAlignment) % kReadAlignment;
+    char* const into = buffer + aligned + std::size_t(readFrom) % kReadAlignment;
+    const std::int64_t got = readAt(fd, into, want, readFrom);
     if (got < 0) return;
-    const auto* text = reinterpret_cast<const unsigned char*>(c.text.get());
+    const auto* text = reinterpret_cast<const unsigned char*>(into);
     const unsigned char* const end = text + got;
     const bool atEof = std::size_t(got) < want;
     const unsigned char* p = text;

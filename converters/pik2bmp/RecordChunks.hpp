@@ -39,8 +39,15 @@ struct PaintTarget {
 // Bytes a chunk reads past its end to finish its last line.
 inline constexpr std::size_t kChunkOverlap = 4096;
 
+// The kernel copies file bytes out of the page cache several times faster
+// when source and destination lie alike within a cache line: a chunk's text
+// starts at the file offset modulo this within its buffer.
+inline constexpr std::size_t kReadAlignment = 64;
+
 struct RecordChunk {
     std::size_t capacity = 0;  // text bytes
+    // Room for the text and kReadAlignment bytes more: the text is placed at the
+    // file offset's place within a line of kReadAlignment bytes (readChunk).
     std::unique_ptr<char[]> text;
     std::int64_t start = -1;  // file offset where the records it painted begin; -1: none known
     std::int64_t end = -1;    // file offset where parsing stopped

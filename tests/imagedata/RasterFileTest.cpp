@@ -167,16 +167,26 @@ TEST(RasterReader, HeaderFormatErrorForTheConverterOnly) {
 }
 
 TEST(RasterReader, OpensIgnoringCaseOnlyWhenTheExactNameIsMissing) {
-    TempDir dir;
-    writeFile(dir / "cat.PIK", "1 1\r\n0 0 5 \r\n");
-    EXPECT_EQ(readAll(dir / "cat.pik", kPaintDialect, false).records, (Records{{0, 0, 5}}));
-    EXPECT_EQ(readAll(dir / "CAT.pik", kPaintDialect, false).records, (Records{{0, 0, 5}}));
-    writeFile(dir / "cat.pik", "1 1\r\n0 0 6 \r\n");
-    EXPECT_EQ(readAll(dir / "cat.pik", kPaintDialect, false).records, (Records{{0, 0, 6}}));
-    EXPECT_EQ(readAll(dir / "cat.PIK", kPaintDialect, false).records, (Records{{0, 0, 5}}));
-    // Two candidates and no exact match: nothing is guessed.
-    EXPECT_NE(readAll(dir / "Cat.Pik", kPaintDialect, false).openError, 0);
-    EXPECT_NE(readAll(dir / "dog.pik", kPaintDialect, false).openError, 0);
+    // In a folder of a few files the listing is searched; in a crowded one a
+    // short name's spellings are tried: both must find the same.
+    for (const int others : {0, 1500}) {
+        SCOPED_TRACE(std::to_string(others) + " other files");
+        TempDir dir;
+        for (int i = 0; i < others; ++i) writeFile(dir / ("tile" + std::to_string(i) + ".PIK"), "");
+        writeFile(dir / "cat.PIK", "1 1\r\n0 0 5 \r\n");
+        EXPECT_EQ(readAll(dir / "cat.pik", kPaintDialect, false).records, (Records{{0, 0, 5}}));
+        EXPECT_EQ(readAll(dir / "CAT.pik", kPaintDialect, false).records, (Records{{0, 0, 5}}));
+        writeFile(dir / "cat.pik", "1 1\r\n0 0 6 \r\n");
+        EXPECT_EQ(readAll(dir / "cat.pik", kPaintDialect, false).records, (Records{{0, 0, 6}}));
+        EXPECT_EQ(readAll(dir / "cat.PIK", kPaintDialect, false).records, (Records{{0, 0, 5}}));
+        // Two candidates and no exact match: nothing is guessed.
+        EXPECT_NE(readAll(dir / "Cat.Pik", kPaintDialect, false).openError, 0);
+        EXPECT_NE(readAll(dir / "dog.pik", kPaintDialect, false).openError, 0);
+        // Letters only are folded; digits and signs stay as they are.
+        writeFile(dir / "a-1.pik", "1 1\r\n0 0 7 \r\n");
+        EXPECT_EQ(readAll(dir / "A-1.PIK", kPaintDialect, false).records, (Records{{0, 0, 7}}));
+        EXPECT_NE(readAll(dir / "A_1.PIK", kPaintDialect, false).openError, 0);
+    }
 }
 
 TEST(RasterReader, ADirectoryIsNoFile) {

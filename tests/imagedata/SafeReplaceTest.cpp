@@ -51,16 +51,19 @@ TEST(SafeReplace, OneFilePerNameIgnoringCase) {
         const char* what;
         WriteMode mode;
         bool append;
+        bool resolvedFirst = false;  // the caller resolves the name and the writer takes it as it is
     };
     const Way ways[] = {{"safe replace", WriteMode::ReplaceSafely, false},
                         {"in place", WriteMode::InPlace, false},
-                        {"append", WriteMode::InPlace, true}};
+                        {"append", WriteMode::InPlace, true},
+                        {"resolved by the caller", WriteMode::ReplaceResolved, false, true}};
     for (const Way& way : ways)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(way.what) + ": " + c.what);
             TempDir dir;
             for (const std::string& n : c.present) writeFile(dir / n, "old ");
-            ASSERT_EQ(writeWhole(dir / c.written, way.mode, "new", way.append), 0);
+            const std::string name = dir / c.written;
+            ASSERT_EQ(writeWhole(way.resolvedFirst ? resolveForWriting(name) : name, way.mode, "new", way.append), 0);
             EXPECT_EQ(listFolder(dir.path), c.folder);
             const bool existed = std::find(c.present.begin(), c.present.end(), c.holder) != c.present.end();
             EXPECT_EQ(readFile(dir / c.holder), std::string(way.append && existed ? "old " : "") + "new");

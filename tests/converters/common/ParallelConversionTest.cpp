@@ -123,9 +123,25 @@ TEST(ParallelPik2bmp, LinesTheFastWayLeavesToTheGeneralReader) {
         "4\t4\v45\f\r\n",                 // other blanks
         "4 4 45 \n",                      // LF alone
         "4 4 45 \r\r\n",
+        "1 2 40 \r\n12 2 41 \r\n1 3 42 \r\n",  // one column's x, then others that begin alike
+        "11 2 40 \r\n1 2 41 \r\n1\t3 42 \r\n1 4 43 \r\n",
+        "0000001 2 40 \r\n0000001 3 41 \r\n00000012 4 42 \r\n",
+        "1 2 40 \r\n1 2x 41 \r\n1 3 42 \r\n",
+        "2 0 40 \r\n2 1 41 \r\n2 2 42 \r\n2 4 43 \r\n2 3 44 \r\n2 3 45 \r\n",  // y counting up, or not
+        "3 08 40 \r\n3 09 41 \r\n3 10 42 \r\n3 011 43 \r\n3 12 44 \r\n",
+        "1 9 40 \r\n1 10 41 \r\n1 11 42 \r\n2 12 43 \r\n2 13\t44 \r\n2 14 45 \r\n",
+        "0000004 0000003 40 \r\n0000004 0000004 41 \r\n0000004 00000005 42 \r\n",
+        "4 4 7 \r\n4 3 12 \r\n4 2 255 \r\n4 1 0045 \r\n4 0 007 \r\n",  // indices of every length
+        "4 4 12345678 \r\n4 3 99\r\n \r\n4 2 1 \r\r\n",
+        "1  2 40 \r\n1 3 41 \r\n1 4 42 \r\n",  // a y the fast steps cannot read, then plain ones
     };
+    // Records enough after the middle that the fast steps, which want room
+    // beyond a record, read it too.
+    std::string longTail = tail;
+    for (int y = 0; y < 5; ++y) longTail += "5 " + std::to_string(y) + " 7" + std::to_string(y) + " \r\n";
     for (const char* middle : middles) {
         expectSameEveryWay(head + middle + tail, std::string("middle ") + middle);
+        expectSameEveryWay(head + middle + longTail, std::string("middle, long tail ") + middle);
         expectSameEveryWay(head + middle, std::string("ending ") + middle);
     }
 }
@@ -232,7 +248,7 @@ std::string pikOf(int width, int height, const std::vector<PlainRecord>& records
 TEST(ParallelPik2bmp, AnyRecordsAcrossTileEdgesGiveThePlainlyPaintedPicture) {
     // Sizes on both sides of the 64-pixel tiles and bands the rows are gathered
     // in, and with more bands than are coloured at once (on threads).
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 130}, {130, 1}, {63, 64}, {64, 65}, {65, 129}, {129, 63}, {200, 131}, {3, 600}, {70, 530}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 130}, {130, 1}, {63, 64}, {64, 65}, {65, 129}, {129, 63}, {200, 131}, {3, 600}, {70, 530}, {48, 80}, {17, 32}};
     std::mt19937 random(23);
     for (const auto& [width, height] : sizes) {
         const std::vector<PlainRecord> records = mixedRecords(width, height, random);
