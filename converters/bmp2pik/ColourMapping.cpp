@@ -126,14 +126,13 @@ const LanePalette& lanePalette() {
 
 // One pixel of a row walked in direction Step, Floyd-Steinberg weights: 7/16 to
 // the next pixel (carried, the loop's critical path), 3/16 behind below, 5/16
-// below, 1/16 ahead below. here: error from the row above; next: the row
-// below's, pixel x at [4 * x], with one pixel of margin on both sides. The sums
-// for the row below are kept until complete (behind: pixel x - Step's, added to
-// in the order the pixels come), then stored once.
+// below, 1/16 ahead below. error: from the row above, pixel x at [4 * x] with
+// one pixel of margin on both sides; the row below's takes its place behind
+// the walk. The sums for the row below are kept until complete (behind: pixel
+// x - Step's, added to in the order the pixels come), then stored once.
 struct DitherChain {
     const std::uint32_t* argb;
-    float* here;
-    float* next;
+    float* error;
     std::uint8_t* out;
 };
 
@@ -146,7 +145,7 @@ std::size_t prepareRow(const DitherChain& d, int width, const float* linear) {
     std::size_t n = 0;
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = d.argb[x];
-        float* here = d.here + 4 * x;
+        float* here = d.error + 4 * x;
         const std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
         if (i || transparent(p)) {
             d.out[x] = i;
@@ -190,8 +189,8 @@ std::size_t ditherRows(NearestTable& nearest, int width, DitherChain* chains) {
         for (int j = 0; j < N; ++j) {
             const DitherChain& d = chains[j];
             Lanes base;
-            __builtin_memcpy(&base, d.here + 4 * x, sizeof base);
-            float* const store = d.next + 4 * (x - Step);
+            __builtin_memcpy(&base, d.error + 4 * x, sizeof base);
+            float* const store = d.error + 4 * (x - Step);
             if (__builtin_expect(base[3] < 0, 0)) {
                 // Exact and transparent pixels take no error and pass none on.
                 carried[j] = zero;
@@ -218,8 +217,8 @@ std::size_t ditherRows(NearestTable& nearest, int width, DitherChain* chains) {
         }
     }
     for (int j = 0; j < N; ++j) {
-        __builtin_memcpy(chains[j].next + 4 * (x - Step), &behind[j], sizeof(Lanes));
-        __builtin_memcpy(chains[j].next + 4 * x, &below[j], sizeof(Lanes));
+        __builtin_memcpy(chains[j].error + 4 * (x - Step), &behind[j], sizeof(Lanes));
+        __builtin_memcpy(chains[j].error + 4 * x, &below[j], sizeof(Lanes));
     }
     return n;
 }
@@ -240,12 +239,11 @@ std::size_t mapDithered(const RowToMap* rows, int count) {
     for (int j = 0; j < count; ++j) {
         RowMapper& m = *rows[j].mapper;
         // Every value of the row below, margins included, is stored.
-        chains[j] = {rows[j].argb, m.errorHere.data() + 4, m.errorNext.data() + 4, rows[j].out};
+        chains[j] = {rows[j].argb, m.errorHere.data() + 4, rows[j].out};
     }
     const RowMapper& first = *rows[0].mapper;
     const std::size_t n = first.row % 2 == 0 ? ditherRowsOf<1>(*first.nearest, first.width, chains, count)
                                              : ditherRowsOf<-1>(*first.nearest, first.width, chains, count);
-    for (int j = 0; j < count; ++j) rows[j].mapper->errorHere.swap(rows[j].mapper->errorNext);
     return n;
 }
 
@@ -263,7 +261,6 @@ void startRows(RowMapper& m, ColourMode mode, int width, int firstRow, NearestTa
     m.nearest = nearest;
     if (mode == ColourMode::Dither) {
         m.errorHere.assign(std::size_t(width + 2) * 4, 0.0f);
-        m.errorNext.assign(std::size_t(width + 2) * 4, 0.0f);
     }
 }
 
