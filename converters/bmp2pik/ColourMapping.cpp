@@ -178,9 +178,16 @@ std::size_t ditherRows(NearestTable& nearest, int width, DitherChain* chains) {
     std::uint8_t* const answers = nearest.answers;
     std::size_t n = 0;
     for (int j = 0; j < N; ++j) n += prepareRow(chains[j], width, linear);
-    const Lanes low = splat(-kErrorRoom), high = splat(1 + kErrorRoom), zero = splat(0), one = splat(1);
-    const Lanes steps = splat(float(kLinearSteps)), half = splat(0.5f);
-    const Lanes w7 = splat(7.0f / 16), w3 = splat(3.0f / 16), w5 = splat(5.0f / 16), w1 = splat(1.0f / 16);
+    Lanes low = splat(-kErrorRoom), high = splat(1 + kErrorRoom), zero = splat(0), one = splat(1);
+    Lanes steps = splat(float(kLinearSteps)), half = splat(0.5f);
+    Lanes w7 = splat(7.0f / 16), w3 = splat(3.0f / 16), w5 = splat(5.0f / 16), w1 = splat(1.0f / 16);
+#if defined(__x86_64__) || defined(__i386__)
+    // Values the compiler no longer knows: kept in a register or read from the
+    // stack in one step, not made again in two (a load and a broadcast) for
+    // every pixel, the loop having too few registers for all of them.
+    asm("" : "+x"(low), "+x"(high), "+x"(one), "+x"(steps), "+x"(half));
+    asm("" : "+x"(w7), "+x"(w3), "+x"(w5), "+x"(w1));
+#endif
     Lanes carried[N], behind[N], below[N];
     for (int j = 0; j < N; ++j) carried[j] = behind[j] = below[j] = zero;
     int x = Step > 0 ? 0 : width - 1;
