@@ -43,6 +43,29 @@ namespace {
 // How far beyond the cube the wanted colour may go.
 constexpr float kErrorRoom = 0.5f;
 
+// Which of the 65,536 pairs of red and green any mapped colour has, a bit
+// each: small enough to stay in the nearest cache, so that the pixels of a
+// photo, hardly any of them of a mapped colour, are told apart without a read
+// of the larger table of exact colours.
+struct RedGreenBits {
+    std::uint64_t bits[65536 / 64];
+};
+
+const RedGreenBits& mappedRedGreens() {
+    static const RedGreenBits mapped = [] {
+        RedGreenBits b{};
+        for (std::uint32_t k = 0; k < 65536; ++k)
+            if (kColorKeyTable.pageOf[k] >= 0) b.bits[k >> 6] |= std::uint64_t(1) << (k & 63);
+        return b;
+    }();
+    return mapped;
+}
+
+bool mayBeMapped(const RedGreenBits& b, std::uint32_t argb) {
+    const std::uint32_t k = (argb >> 8) & 0xFFFF;
+    return (b.bits[k >> 6] >> (k & 63)) & 1;
+}
+
 std::uint8_t exactIndex(std::uint32_t argb) {
     const std::int16_t i = indexOfColorKey(argb & 0xFFFFFF);
     return i < 0 ? std::uint8_t(0) : std::uint8_t(i);
@@ -142,20 +165,24 @@ struct DitherChain {
 // and transparent ones) get their index now and a negative unused lane, which
 // the walk tells by a sign mask. Returns the row's records.
 std::size_t prepareRow(const DitherChain& d, int width, const float* linear) {
+    const RedGreenBits& mapped = mappedRedGreens();
     std::size_t n = 0;
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = d.argb[x];
-        float* here = d.error + 4 * x;
-        const std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
-        if (i || transparent(p)) {
-            d.out[x] = i;
-            here[3] = -1;
-            n += i != 0;
-            continue;
+        float* const here = d.error + 4 * x;
+        if (transparent(p) || mayBeMapped(mapped, p)) {
+            const std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
+            if (i || transparent(p)) {
+                d.out[x] = i;
+                here[3] = -1;
+                n += i != 0;
+                continue;
+            }
         }
-        here[0] += linear[(p >> 16) & 0xFF];
-        here[1] += linear[(p >> 8) & 0xFF];
-        here[2] += linear[p & 0xFF];
+        Lanes sum;
+        __builtin_memcpy(&sum, here, sizeof sum);
+        sum = Lanes{linear[(p >> 16) & 0xFF], linear[(p >> 8) & 0xFF], linear[p & 0xFF], 0} + sum;
+        __builtin_memcpy(here, &sum, sizeof sum);
         ++n;
     }
     return n;
