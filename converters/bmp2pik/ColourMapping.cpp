@@ -97,6 +97,7 @@ std::size_t mapNearest(RowMapper& m, const std::uint32_t* argb, std::uint8_t* ou
 // at once, each lane exactly as a float of its own.
 typedef float Lanes __attribute__((vector_size(16)));
 typedef std::int32_t IntLanes __attribute__((vector_size(16)));
+typedef std::uint32_t UintLanes __attribute__((vector_size(16)));
 
 Lanes splat(float v) { return Lanes{v, v, v, v}; }
 
@@ -189,8 +190,8 @@ std::size_t prepareRow(const DitherChain& d, int width, const float* linear) {
 }
 
 // The lookup of a colour not looked up yet, out of the walk's loop.
-[[gnu::noinline, gnu::cold]] std::uint8_t lookUpNew(NearestTable& nearest, IntLanes rgb) {
-    return lookUpNearest(nearest, std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | std::uint32_t(rgb[2]));
+[[gnu::noinline, gnu::cold]] std::uint8_t lookUpNew(NearestTable& nearest, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return lookUpNearest(nearest, r << 16 | g << 8 | b);
 }
 
 // N rows of independent bands walked side by side: each pixel waits on the one
@@ -237,10 +238,11 @@ std::size_t ditherRows(NearestTable& nearest, int width, DitherChain* chains) {
             // shifts the average colour), but bounded: where the nearest colours
             // cannot follow a component it would grow without end.
             const Lanes want = clampLanes(base + carried[j], low, high);
-            const IntLanes step = __builtin_convertvector(clampLanes(want, zero, one) * steps + half, IntLanes);
-            const IntLanes rgb = {toByte[step[0]], toByte[step[1]], toByte[step[2]], 0};
-            std::uint8_t i = loadAnswer(answers[parts.r[rgb[0]] | parts.g[rgb[1]] | parts.b[rgb[2]]]);
-            if (__builtin_expect(i == 0, 0)) i = lookUpNew(nearest, rgb);
+            // Unsigned, so that the indices need no widening of their sign.
+            const UintLanes step = UintLanes(__builtin_convertvector(clampLanes(want, zero, one) * steps + half, IntLanes));
+            const std::uint32_t r = toByte[step[0]], g = toByte[step[1]], b = toByte[step[2]];
+            std::uint8_t i = loadAnswer(answers[parts.r[r] | parts.g[g] | parts.b[b]]);
+            if (__builtin_expect(i == 0, 0)) i = lookUpNew(nearest, r, g, b);
             d.out[x] = i;
             const Lanes e = want - lin.rgb[i];
             carried[j] = e * w7;
