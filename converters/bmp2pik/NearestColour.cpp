@@ -8,6 +8,9 @@
 #include <new>
 #include <sys/mman.h>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 
 namespace pixelmoor {
@@ -258,8 +261,29 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
 constexpr float kQuickMargin = 2e-4f;
 
 Quad splatQuad(float v) { return Quad{v, v, v, v}; }
-Quad lesser(Quad a, Quad b) { return a < b ? a : b; }
-Quad greater(Quad a, Quad b) { return a < b ? b : a; }
+// a < b ? a : b and a < b ? b : a, lane by lane: one step each where the
+// processor has them (minps(a, b) is a < b ? a : b, maxps(b, a) b > a ? b : a).
+Quad lesser(Quad a, Quad b) {
+#if defined(__SSE2__)
+    return Quad(_mm_min_ps(__m128(a), __m128(b)));
+#else
+    return a < b ? a : b;
+#endif
+}
+Quad greater(Quad a, Quad b) {
+#if defined(__SSE2__)
+    return Quad(_mm_max_ps(__m128(b), __m128(a)));
+#else
+    return a < b ? b : a;
+#endif
+}
+Quad squareRoots(Quad v) {
+#if defined(__SSE2__)
+    return Quad(_mm_sqrt_ps(__m128(v)));
+#else
+    return Quad{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
 
 // The colours of one run of the answer table: the same red and green, blue
 // from a multiple of 8 on (one cell's). Colours met while dithering come in
@@ -270,38 +294,49 @@ constexpr std::uint32_t kRun = 8;
 // The nearest candidate of each colour first + k by a quick OKLab of it, where
 // it wins clearly enough that the exact OKLab gives the same; else 0.
 void nearestOfRunQuickly(std::uint32_t first, const std::uint8_t* candidates, std::uint8_t* out) {
-    const std::size_t count = candidates[0], padded = paddedCount(count);
+    const std::uint32_t count = candidates[0], padded = std::uint32_t(paddedCount(count));
     const float* rows = reinterpret_cast<const float*>(candidates + labOffset(count));
     const float r = kLinear[first >> 16 & 0xFF], g = kLinear[first >> 8 & 0xFF];
     // As quickOklabOfLinear adds them: red's and green's share first.
     const float l0 = 0.4122214708f * r + 0.5363325363f * g, m0 = 0.2119034982f * r + 0.6806995451f * g,
                 s0 = 0.0883024619f * r + 0.2817188376f * g;
-    for (std::uint32_t half = 0; half < kRun; half += 4) {
-        const std::uint32_t b = (first & 0xFF) + half;
+    constexpr int kQuads = kRun / 4;
+    Quad lms[kQuads][3], cl[kQuads], ca[kQuads], cb[kQuads];
+    for (int q = 0; q < kQuads; ++q) {
+        const std::uint32_t b = (first & 0xFF) + 4 * std::uint32_t(q);
         const Quad blue = {kLinear[b], kLinear[b + 1], kLinear[b + 2], kLinear[b + 3]};
-        const Quad lms[3] = {splatQuad(l0) + splatQuad(0.0514459929f) * blue, splatQuad(m0) + splatQuad(0.1073969566f) * blue,
-                             splatQuad(s0) + splatQuad(0.6299787005f) * blue};
-        const Quad l = cubeRootsQuick(lms[0]), m = cubeRootsQuick(lms[1]), s = cubeRootsQuick(lms[2]);
-        const Quad cl = splatQuad(0.2104542553f) * l + splatQuad(0.7936177850f) * m - splatQuad(0.0040720468f) * s;
-        const Quad ca = splatQuad(1.9779984951f) * l - splatQuad(2.4285922050f) * m + splatQuad(0.4505937099f) * s;
-        const Quad cb = splatQuad(0.0259040371f) * l + splatQuad(0.7827717662f) * m - splatQuad(0.8086757660f) * s;
-        Quad least = splatQuad(INFINITY), runnerUp = least;
-        QuadBits best = {0, 0, 0, 0};
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const Quad dl = cl - splatQuad(rows[k]), da = ca - splatQuad(rows[padded + k]),
-                       db = cb - splatQuad(rows[2 * padded + k]);
+        lms[q][0] = splatQuad(l0) + splatQuad(0.0514459929f) * blue;
+        lms[q][1] = splatQuad(m0) + splatQuad(0.1073969566f) * blue;
+        lms[q][2] = splatQuad(s0) + splatQuad(0.6299787005f) * blue;
+        const Quad l = cubeRootsQuick(lms[q][0]), m = cubeRootsQuick(lms[q][1]), s = cubeRootsQuick(lms[q][2]);
+        cl[q] = splatQuad(0.2104542553f) * l + splatQuad(0.7936177850f) * m - splatQuad(0.0040720468f) * s;
+        ca[q] = splatQuad(1.9779984951f) * l - splatQuad(2.4285922050f) * m + splatQuad(0.4505937099f) * s;
+        cb[q] = splatQuad(0.0259040371f) * l + splatQuad(0.7827717662f) * m - splatQuad(0.8086757660f) * s;
+    }
+    Quad least[kQuads], runnerUp[kQuads];
+    QuadBits best[kQuads], at = {0, 0, 0, 0};
+    for (int q = 0; q < kQuads; ++q) {
+        least[q] = runnerUp[q] = splatQuad(INFINITY);
+        best[q] = at;
+    }
+    // Each candidate once for all the run's colours.
+    for (std::uint32_t k = 0; k < count; ++k, at += 1) {
+        const Quad pl = splatQuad(rows[k]), pa = splatQuad(rows[padded + k]), pb = splatQuad(rows[2 * padded + k]);
+        for (int q = 0; q < kQuads; ++q) {
+            const Quad dl = cl[q] - pl, da = ca[q] - pa, db = cb[q] - pb;
             const Quad d = dl * dl + da * da + db * db;
             // The first of equals stays: a tie is never clear anyway.
-            best = d < least ? QuadBits{k, k, k, k} : best;
-            runnerUp = lesser(runnerUp, greater(least, d));
-            least = lesser(least, d);
+            best[q] = d < least[q] ? at : best[q];
+            runnerUp[q] = lesser(runnerUp[q], greater(least[q], d));
+            least[q] = lesser(least[q], d);
         }
-        Quad reach;
-        for (int lane = 0; lane < 4; ++lane) reach[lane] = std::sqrt(least[lane]) + kQuickMargin;
-        // Where a component is so dark that the root is steep, the quick one is not trusted.
-        const Quad threshold = splatQuad(1e-6f);
-        const auto quick = (lms[0] > threshold) & (lms[1] > threshold) & (lms[2] > threshold) & (runnerUp > reach * reach);
-        for (int lane = 0; lane < 4; ++lane) out[half + std::uint32_t(lane)] = quick[lane] ? candidates[1 + best[lane]] : 0;
+    }
+    // Where a component is so dark that the root is steep, the quick one is not trusted.
+    const Quad threshold = splatQuad(1e-6f);
+    for (int q = 0; q < kQuads; ++q) {
+        const Quad reach = squareRoots(least[q]) + splatQuad(kQuickMargin);
+        const auto quick = (lms[q][0] > threshold) & (lms[q][1] > threshold) & (lms[q][2] > threshold) & (runnerUp[q] > reach * reach);
+        for (int lane = 0; lane < 4; ++lane) out[4 * q + lane] = quick[lane] ? candidates[1 + best[q][lane]] : 0;
     }
 }
 
