@@ -167,16 +167,20 @@ struct DitherChain {
 // the walk tells by a sign mask. Returns the row's records.
 std::size_t prepareRow(const DitherChain& d, int width, const float* linear) {
     const RedGreenBits& mapped = mappedRedGreens();
-    std::size_t n = 0;
+    // Apart, so that the stores into the row cannot be taken to change them.
+    const std::uint32_t* const argb = d.argb;
+    float* const error = d.error;
+    std::uint8_t* const out = d.out;
+    std::size_t none = 0;
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t p = d.argb[x];
-        float* const here = d.error + 4 * x;
+        const std::uint32_t p = argb[x];
+        float* const here = error + 4 * x;
         if (transparent(p) || mayBeMapped(mapped, p)) {
             const std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
             if (i || transparent(p)) {
-                d.out[x] = i;
+                out[x] = i;
                 here[3] = -1;
-                n += i != 0;
+                none += i == 0;
                 continue;
             }
         }
@@ -184,9 +188,8 @@ std::size_t prepareRow(const DitherChain& d, int width, const float* linear) {
         __builtin_memcpy(&sum, here, sizeof sum);
         sum = Lanes{linear[(p >> 16) & 0xFF], linear[(p >> 8) & 0xFF], linear[p & 0xFF], 0} + sum;
         __builtin_memcpy(here, &sum, sizeof sum);
-        ++n;
     }
-    return n;
+    return std::size_t(width) - none;
 }
 
 // The lookup of a colour not looked up yet, out of the walk's loop.
