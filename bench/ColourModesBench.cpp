@@ -30,7 +30,8 @@ struct PhotoFolder {
         std::string templ = std::string(base && *base ? base : "/tmp") + "/pixelmoor-photo-XXXXXX";
         if (!::mkdtemp(templ.data())) return;
         path = templ;
-        ready = std::system((std::string(MAKE_PHOTO_PATH) + " " + path + "/photo.bmp 4096 4096").c_str()) == 0;
+        ready = std::system((std::string(MAKE_PHOTO_PATH) + " " + path + "/photo.bmp 4096 4096").c_str()) == 0 &&
+                std::system((std::string(MAKE_PHOTO_PATH) + " " + path + "/noisy.bmp 4096 4096 3").c_str()) == 0;
     }
     ~PhotoFolder() {
         std::error_code ec;
@@ -75,12 +76,13 @@ void BM_NearestAllColours(benchmark::State& state) {
 }
 
 // The photo's rows dithered in memory, the lookup already filled, on one
-// thread: state.range(0) bands side by side.
+// thread: state.range(0) bands side by side; state.range(1) 1: the photo with
+// a camera's sensor noise (hundreds of thousands of colours).
 void BM_DitherRows(benchmark::State& state) {
     PhotoFolder& f = folder();
     PictureSource picture;
     std::string why;
-    if (!f.ready || !openPicture(f.path + "/photo.bmp", picture, why)) {
+    if (!f.ready || !openPicture(f.path + (state.range(1) ? "/noisy.bmp" : "/photo.bmp"), picture, why)) {
         state.SkipWithError("cannot read the picture");
         return;
     }
@@ -115,7 +117,7 @@ void BM_DitherRows(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DitherRows)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DitherRows)->ArgsProduct({{1, 2, 4, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoExact)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoDither)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -43,6 +43,29 @@ namespace {
 // How far beyond the cube the wanted colour may go.
 constexpr float kErrorRoom = 0.5f;
 
+// Which of the 65,536 pairs of red and green any mapped colour has, a bit
+// each: small enough to stay in the nearest cache, so that the pixels of a
+// photo, hardly any of them of a mapped colour, are told apart without a read
+// of the larger table of exact colours.
+struct RedGreenBits {
+    std::uint64_t bits[65536 / 64];
+};
+
+const RedGreenBits& mappedRedGreens() {
+    static const RedGreenBits mapped = [] {
+        RedGreenBits b{};
+        for (std::uint32_t k = 0; k < 65536; ++k)
+            if (kColorKeyTable.pageOf[k] >= 0) b.bits[k >> 6] |= std::uint64_t(1) << (k & 63);
+        return b;
+    }();
+    return mapped;
+}
+
+bool mayBeMapped(const RedGreenBits& b, std::uint32_t argb) {
+    const std::uint32_t k = (argb >> 8) & 0xFFFF;
+    return (b.bits[k >> 6] >> (k & 63)) & 1;
+}
+
 std::uint8_t exactIndex(std::uint32_t argb) {
     const std::int16_t i = indexOfColorKey(argb & 0xFFFFFF);
     return i < 0 ? std::uint8_t(0) : std::uint8_t(i);
@@ -74,6 +97,7 @@ std::size_t mapNearest(RowMapper& m, const std::uint32_t* argb, std::uint8_t* ou
 // at once, each lane exactly as a float of its own.
 typedef float Lanes __attribute__((vector_size(16)));
 typedef std::int32_t IntLanes __attribute__((vector_size(16)));
+typedef std::uint32_t UintLanes __attribute__((vector_size(16)));
 
 Lanes splat(float v) { return Lanes{v, v, v, v}; }
 
@@ -86,13 +110,6 @@ Lanes clampLanes(Lanes v, Lanes lo, Lanes hi) {
     const Lanes above = v < lo ? lo : v;
     return hi < above ? hi : above;
 #endif
-}
-
-// The sRGB bytes of a linear colour, clamped into the cube.
-inline IntLanes bytesOfLinear(Lanes linear, const std::uint8_t* toByte) {
-    const IntLanes step = __builtin_convertvector(
-        clampLanes(linear, splat(0), splat(1)) * splat(float(kLinearSteps)) + splat(0.5f), IntLanes);
-    return IntLanes{toByte[step[0]], toByte[step[1]], toByte[step[2]], 0};
 }
 
 // Each component's bits of a colour's answer slot, which answerSlot spreads
@@ -133,69 +150,114 @@ const LanePalette& lanePalette() {
 
 // One pixel of a row walked in direction Step, Floyd-Steinberg weights: 7/16 to
 // the next pixel (carried, the loop's critical path), 3/16 behind below, 5/16
-// below, 1/16 ahead below. here: error from the row above; next: the row
-// below's, pixel x at [4 * x], with one pixel of margin on both sides. The sums
-// for the row below are kept until complete (behind: pixel x - Step's, added to
-// in the order the pixels come), then stored once.
+// below, 1/16 ahead below. error: from the row above, pixel x at [4 * x] with
+// one pixel of margin on both sides; the row below's takes its place behind
+// the walk. The sums for the row below are kept until complete (behind: pixel
+// x - Step's, added to in the order the pixels come), then stored once.
 struct DitherChain {
     const std::uint32_t* argb;
-    const float* here;
-    float* next;
+    float* error;
     std::uint8_t* out;
-    Lanes carried, behind, below;
 };
 
-template <int Step>
-[[gnu::always_inline]] inline std::size_t ditherPixel(NearestTable& nearest, const float* linear, const LanePalette& lin,
-                               const std::uint8_t* toByte, DitherChain& d, int x) {
-    const std::uint32_t p = d.argb[x];
-    std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
-    if (i || transparent(p)) {
-        // Exact and transparent pixels take no error and pass none on.
-        d.out[x] = i;
-        d.carried = splat(0);
-        __builtin_memcpy(d.next + 4 * (x - Step), &d.behind, sizeof(Lanes));
-        d.behind = d.below;
-        d.below = splat(0);
-        return i != 0;
+// Before a row is walked: each pixel's own colour is added to the error from
+// the row above, in place (that row's error is not needed again, and the
+// sum is the first the walk takes), and the pixels that take no error (exact
+// and transparent ones) get their index now and a negative unused lane, which
+// the walk tells by a sign mask. Returns the row's records.
+std::size_t prepareRow(const DitherChain& d, int width, const float* linear) {
+    const RedGreenBits& mapped = mappedRedGreens();
+    // Apart, so that the stores into the row cannot be taken to change them.
+    const std::uint32_t* const argb = d.argb;
+    float* const error = d.error;
+    std::uint8_t* const out = d.out;
+    std::size_t none = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = argb[x];
+        float* const here = error + 4 * x;
+        if (transparent(p) || mayBeMapped(mapped, p)) {
+            const std::uint8_t i = transparent(p) ? 0 : exactIndex(p);
+            if (i || transparent(p)) {
+                out[x] = i;
+                here[3] = -1;
+                none += i == 0;
+                continue;
+            }
+        }
+        Lanes sum;
+        __builtin_memcpy(&sum, here, sizeof sum);
+        sum = Lanes{linear[(p >> 16) & 0xFF], linear[(p >> 8) & 0xFF], linear[p & 0xFF], 0} + sum;
+        __builtin_memcpy(here, &sum, sizeof sum);
     }
-    Lanes here;
-    __builtin_memcpy(&here, d.here + 4 * x, sizeof here);
-    const Lanes source{linear[(p >> 16) & 0xFF], linear[(p >> 8) & 0xFF], linear[p & 0xFF], 0};
-    // The error is kept beyond the cube (clipping it at the cube's faces shifts
-    // the average colour), but bounded: where the nearest colours cannot follow
-    // a component it would grow without end.
-    const Lanes want = clampLanes(source + here + d.carried, splat(-kErrorRoom), splat(1 + kErrorRoom));
-    const IntLanes rgb = bytesOfLinear(want, toByte);
-    const SlotParts& parts = slotParts();
-    i = loadAnswer(nearest.answers[parts.r[rgb[0]] | parts.g[rgb[1]] | parts.b[rgb[2]]]);
-    if (!i) i = lookUpNearest(nearest, std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | std::uint32_t(rgb[2]));
-    d.out[x] = i;
-    const Lanes e = want - lin.rgb[i];
-    d.carried = e * splat(7.0f / 16);
-    const Lanes behind = d.behind + e * splat(3.0f / 16);
-    __builtin_memcpy(d.next + 4 * (x - Step), &behind, sizeof behind);
-    d.behind = d.below + e * splat(5.0f / 16);
-    d.below = splat(0) + e * splat(1.0f / 16);  // from 0, as every sum starts
-    return 1;
+    return std::size_t(width) - none;
+}
+
+// The lookup of a colour not looked up yet, out of the walk's loop.
+[[gnu::noinline, gnu::cold]] std::uint8_t lookUpNew(NearestTable& nearest, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return lookUpNearest(nearest, r << 16 | g << 8 | b);
 }
 
 // N rows of independent bands walked side by side: each pixel waits on the one
-// before it, and the other rows' pixels fill that wait.
+// before it, and the other rows' pixels fill that wait. Everything the loop
+// keeps stays in registers; only a colour not looked up yet leaves it.
 template <int Step, int N>
 std::size_t ditherRows(NearestTable& nearest, int width, DitherChain* chains) {
-    const std::uint8_t* toByte = linearToByteTable();
+    const std::uint8_t* const toByte = linearToByteTable();
     const LanePalette& lin = lanePalette();
-    const float* linear = linearTable();
+    const SlotParts& parts = slotParts();
+    const float* const linear = linearTable();
+    std::uint8_t* const answers = nearest.answers;
     std::size_t n = 0;
-    DitherChain d[N];
-    std::copy(chains, chains + N, d);
+    for (int j = 0; j < N; ++j) n += prepareRow(chains[j], width, linear);
+    Lanes low = splat(-kErrorRoom), high = splat(1 + kErrorRoom), zero = splat(0), one = splat(1);
+    Lanes steps = splat(float(kLinearSteps)), half = splat(0.5f);
+    Lanes w7 = splat(7.0f / 16), w3 = splat(3.0f / 16), w5 = splat(5.0f / 16), w1 = splat(1.0f / 16);
+#if defined(__x86_64__) || defined(__i386__)
+    // Values the compiler no longer knows: kept in a register or read from the
+    // stack in one step, not made again in two (a load and a broadcast) for
+    // every pixel, the loop having too few registers for all of them.
+    asm("" : "+x"(low), "+x"(high), "+x"(one), "+x"(steps), "+x"(half));
+    asm("" : "+x"(w7), "+x"(w3), "+x"(w5), "+x"(w1));
+#endif
+    Lanes carried[N], behind[N], below[N];
+    for (int j = 0; j < N; ++j) carried[j] = behind[j] = below[j] = zero;
     int x = Step > 0 ? 0 : width - 1;
-    for (int k = 0; k < width; ++k, x += Step)
-        for (int j = 0; j < N; ++j) n += ditherPixel<Step>(nearest, linear, lin, toByte, d[j], x);
+    for (int k = 0; k < width; ++k, x += Step) {
+#pragma GCC unroll 4
+        for (int j = 0; j < N; ++j) {
+            const DitherChain& d = chains[j];
+            Lanes base;
+            __builtin_memcpy(&base, d.error + 4 * x, sizeof base);
+            float* const store = d.error + 4 * (x - Step);
+            if (__builtin_expect(base[3] < 0, 0)) {
+                // Exact and transparent pixels take no error and pass none on.
+                carried[j] = zero;
+                __builtin_memcpy(store, &behind[j], sizeof(Lanes));
+                behind[j] = below[j];
+                below[j] = zero;
+                continue;
+            }
+            // The error is kept beyond the cube (clipping it at the cube's faces
+            // shifts the average colour), but bounded: where the nearest colours
+            // cannot follow a component it would grow without end.
+            const Lanes want = clampLanes(base + carried[j], low, high);
+            // Unsigned, so that the indices need no widening of their sign.
+            const UintLanes step = UintLanes(__builtin_convertvector(clampLanes(want, zero, one) * steps + half, IntLanes));
+            const std::uint32_t r = toByte[step[0]], g = toByte[step[1]], b = toByte[step[2]];
+            std::uint8_t i = loadAnswer(answers[parts.r[r] | parts.g[g] | parts.b[b]]);
+            if (__builtin_expect(i == 0, 0)) i = lookUpNew(nearest, r, g, b);
+            d.out[x] = i;
+            const Lanes e = want - lin.rgb[i];
+            carried[j] = e * w7;
+            const Lanes done = behind[j] + e * w3;
+            __builtin_memcpy(store, &done, sizeof done);
+            behind[j] = below[j] + e * w5;
+            below[j] = zero + e * w1;  // from 0, as every sum starts
+        }
+    }
     for (int j = 0; j < N; ++j) {
-        __builtin_memcpy(d[j].next + 4 * (x - Step), &d[j].behind, sizeof(Lanes));
-        __builtin_memcpy(d[j].next + 4 * x, &d[j].below, sizeof(Lanes));
+        __builtin_memcpy(chains[j].error + 4 * (x - Step), &behind[j], sizeof(Lanes));
+        __builtin_memcpy(chains[j].error + 4 * x, &below[j], sizeof(Lanes));
     }
     return n;
 }
@@ -216,12 +278,11 @@ std::size_t mapDithered(const RowToMap* rows, int count) {
     for (int j = 0; j < count; ++j) {
         RowMapper& m = *rows[j].mapper;
         // Every value of the row below, margins included, is stored.
-        chains[j] = {rows[j].argb, m.errorHere.data() + 4, m.errorNext.data() + 4, rows[j].out, splat(0), splat(0), splat(0)};
+        chains[j] = {rows[j].argb, m.errorHere.data() + 4, rows[j].out};
     }
     const RowMapper& first = *rows[0].mapper;
     const std::size_t n = first.row % 2 == 0 ? ditherRowsOf<1>(*first.nearest, first.width, chains, count)
                                              : ditherRowsOf<-1>(*first.nearest, first.width, chains, count);
-    for (int j = 0; j < count; ++j) rows[j].mapper->errorHere.swap(rows[j].mapper->errorNext);
     return n;
 }
 
@@ -239,7 +300,6 @@ void startRows(RowMapper& m, ColourMode mode, int width, int firstRow, NearestTa
     m.nearest = nearest;
     if (mode == ColourMode::Dither) {
         m.errorHere.assign(std::size_t(width + 2) * 4, 0.0f);
-        m.errorNext.assign(std::size_t(width + 2) * 4, 0.0f);
     }
 }
 

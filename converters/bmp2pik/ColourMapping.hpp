@@ -29,9 +29,11 @@ struct RowMapper {
     int width = 0;
     int row = 0;  // the picture's row mapped next: even ones run left to right
     NearestTable* nearest = nullptr;
-    // Error carried to the current and the next row, 4 floats a pixel (red,
-    // green, blue, unused), one pixel of margin on each side.
-    std::vector<float> errorHere, errorNext;
+    // Error carried to the current row, 4 floats a pixel (red, green, blue,
+    // unused), one pixel of margin on each side. Mapping a row leaves in it
+    // the error for the row below: a pixel's is stored once the walk has
+    // passed it, so one row of them is all a band keeps.
+    std::vector<float> errorHere;
 };
 
 // Starts at picture row firstRow with no error carried; nearest is needed

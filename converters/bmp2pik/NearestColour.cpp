@@ -8,6 +8,9 @@
 #include <new>
 #include <sys/mman.h>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 
 namespace pixelmoor {
@@ -257,48 +260,84 @@ const std::uint8_t* cellCandidates(NearestTable& t, std::size_t cell) {
 // exact computation: far more than the quick one's error (about 1e-5 at most).
 constexpr float kQuickMargin = 2e-4f;
 
-Quad loadQuad(const std::uint8_t* p) {
-    Quad q;
-    __builtin_memcpy(&q, p, sizeof q);
-    return q;
+Quad splatQuad(float v) { return Quad{v, v, v, v}; }
+// a < b ? a : b and a < b ? b : a, lane by lane: one step each where the
+// processor has them (minps(a, b) is a < b ? a : b, maxps(b, a) b > a ? b : a).
+Quad lesser(Quad a, Quad b) {
+#if defined(__SSE2__)
+    return Quad(_mm_min_ps(__m128(a), __m128(b)));
+#else
+    return a < b ? a : b;
+#endif
 }
-Quad lesser(Quad a, Quad b) { return a < b ? a : b; }
-Quad greater(Quad a, Quad b) { return a < b ? b : a; }
+Quad greater(Quad a, Quad b) {
+#if defined(__SSE2__)
+    return Quad(_mm_max_ps(__m128(b), __m128(a)));
+#else
+    return a < b ? b : a;
+#endif
+}
+Quad squareRoots(Quad v) {
+#if defined(__SSE2__)
+    return Quad(_mm_sqrt_ps(__m128(v)));
+#else
+    return Quad{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
 
-// The nearest candidate by a quick OKLab of the colour, when it wins clearly
-// enough that the exact OKLab gives the same; else 0. Each lane keeps the least
-// and second least of its distances; the least of all and the runner-up are
-// among those eight.
-std::uint8_t nearestQuickly(std::uint32_t key, const std::uint8_t* candidates) {
-    Oklab c;
-    if (!quickOklabOfLinear(kLinear[key >> 16 & 0xFF], kLinear[key >> 8 & 0xFF], kLinear[key & 0xFF], c)) return 0;
-    const std::size_t count = candidates[0], padded = paddedCount(count);
-    const std::uint8_t* rows = candidates + labOffset(count);
-    const std::size_t rowBytes = padded * sizeof(float);
-    const Quad cl = {c.l, c.l, c.l, c.l}, ca = {c.a, c.a, c.a, c.a}, cb = {c.b, c.b, c.b, c.b};
-    Quad first = {INFINITY, INFINITY, INFINITY, INFINITY}, second = first;
-    // Per lane, the candidate of its least distance (the first of equals).
-    QuadBits at = {0, 1, 2, 3}, best = at;
-    for (std::size_t k = 0; k < padded; k += 4, at += 4) {
-        const std::uint8_t* p = rows + k * sizeof(float);
-        const Quad dl = cl - loadQuad(p), da = ca - loadQuad(p + rowBytes), db = cb - loadQuad(p + 2 * rowBytes);
-        const Quad d = dl * dl + da * da + db * db;
-        best = d < first ? at : best;
-        second = lesser(second, greater(first, d));
-        first = lesser(first, d);
+// The colours of one run of the answer table: the same red and green, blue
+// from a multiple of 8 on (one cell's). Colours met while dithering come in
+// such runs (about 5 of each 8 are used), so a run's colours are found at once:
+// one walk over the cell's candidates, four colours a lane each, for all 8.
+constexpr std::uint32_t kRun = 8;
+
+// The nearest candidate of each colour first + k by a quick OKLab of it, where
+// it wins clearly enough that the exact OKLab gives the same; else 0.
+void nearestOfRunQuickly(std::uint32_t first, const std::uint8_t* candidates, std::uint8_t* out) {
+    const std::uint32_t count = candidates[0], padded = std::uint32_t(paddedCount(count));
+    const float* rows = reinterpret_cast<const float*>(candidates + labOffset(count));
+    const float r = kLinear[first >> 16 & 0xFF], g = kLinear[first >> 8 & 0xFF];
+    // As quickOklabOfLinear adds them: red's and green's share first.
+    const float l0 = 0.4122214708f * r + 0.5363325363f * g, m0 = 0.2119034982f * r + 0.6806995451f * g,
+                s0 = 0.0883024619f * r + 0.2817188376f * g;
+    constexpr int kQuads = kRun / 4;
+    Quad lms[kQuads][3], cl[kQuads], ca[kQuads], cb[kQuads];
+    for (int q = 0; q < kQuads; ++q) {
+        const std::uint32_t b = (first & 0xFF) + 4 * std::uint32_t(q);
+        const Quad blue = {kLinear[b], kLinear[b + 1], kLinear[b + 2], kLinear[b + 3]};
+        lms[q][0] = splatQuad(l0) + splatQuad(0.0514459929f) * blue;
+        lms[q][1] = splatQuad(m0) + splatQuad(0.1073969566f) * blue;
+        lms[q][2] = splatQuad(s0) + splatQuad(0.6299787005f) * blue;
+        const Quad l = cubeRootsQuick(lms[q][0]), m = cubeRootsQuick(lms[q][1]), s = cubeRootsQuick(lms[q][2]);
+        cl[q] = splatQuad(0.2104542553f) * l + splatQuad(0.7936177850f) * m - splatQuad(0.0040720468f) * s;
+        ca[q] = splatQuad(1.9779984951f) * l - splatQuad(2.4285922050f) * m + splatQuad(0.4505937099f) * s;
+        cb[q] = splatQuad(0.0259040371f) * l + splatQuad(0.7827717662f) * m - splatQuad(0.8086757660f) * s;
     }
-    float least = first[0], runnerUp = second[0];
-    std::uint32_t winner = best[0];
-    for (int lane = 1; lane < 4; ++lane) {
-        runnerUp = std::min({runnerUp, second[lane], std::max(least, first[lane])});
-        // By masks, not a branch: which lane wins cannot be foreseen.
-        const std::uint32_t takes = 0u - std::uint32_t(first[lane] < least);
-        winner = (best[lane] & takes) | (winner & ~takes);
-        least = std::min(least, first[lane]);
+    Quad least[kQuads], runnerUp[kQuads];
+    QuadBits best[kQuads], at = {0, 0, 0, 0};
+    for (int q = 0; q < kQuads; ++q) {
+        least[q] = runnerUp[q] = splatQuad(INFINITY);
+        best[q] = at;
     }
-    // A clear winner is alone at the least distance, so which lane found it first does not matter.
-    const float reach = std::sqrt(least) + kQuickMargin;
-    return runnerUp > reach * reach ? candidates[1 + winner] : 0;
+    // Each candidate once for all the run's colours.
+    for (std::uint32_t k = 0; k < count; ++k, at += 1) {
+        const Quad pl = splatQuad(rows[k]), pa = splatQuad(rows[padded + k]), pb = splatQuad(rows[2 * padded + k]);
+        for (int q = 0; q < kQuads; ++q) {
+            const Quad dl = cl[q] - pl, da = ca[q] - pa, db = cb[q] - pb;
+            const Quad d = dl * dl + da * da + db * db;
+            // The first of equals stays: a tie is never clear anyway.
+            best[q] = d < least[q] ? at : best[q];
+            runnerUp[q] = lesser(runnerUp[q], greater(least[q], d));
+            least[q] = lesser(least[q], d);
+        }
+    }
+    // Where a component is so dark that the root is steep, the quick one is not trusted.
+    const Quad threshold = splatQuad(1e-6f);
+    for (int q = 0; q < kQuads; ++q) {
+        const Quad reach = squareRoots(least[q]) + splatQuad(kQuickMargin);
+        const auto quick = (lms[q][0] > threshold) & (lms[q][1] > threshold) & (lms[q][2] > threshold) & (runnerUp[q] > reach * reach);
+        for (int lane = 0; lane < 4; ++lane) out[4 * q + lane] = quick[lane] ? candidates[1 + best[q][lane]] : 0;
+    }
 }
 
 }  // namespace
@@ -312,17 +351,20 @@ void preferLargePages(NearestTable& t) {
 }
 
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key) {
-    std::uint8_t i;
-    const std::int16_t exact = indexOfColorKey(key);
-    if (exact >= 0) {
-        i = std::uint8_t(exact);
-    } else {
-        const std::uint8_t* candidates = cellCandidates(t, cellOf(key));
-        i = nearestQuickly(key, candidates);
-        if (!i) i = nearestAmong(oklabOfKey(key), candidates + 1, 0, candidates[0]);
+    const std::uint32_t first = key & ~(kRun - 1);
+    const std::uint8_t* candidates = cellCandidates(t, cellOf(key));
+    std::uint8_t found[kRun];
+    nearestOfRunQuickly(first, candidates, found);
+    std::uint8_t* const answers = t.answers + answerSlot(first);  // the run's answers lie side by side
+    for (std::uint32_t k = 0; k < kRun; ++k) {
+        const std::int16_t exact = indexOfColorKey(first + k);
+        if (exact >= 0)
+            found[k] = std::uint8_t(exact);
+        else if (!found[k])
+            found[k] = nearestAmong(oklabOfKey(first + k), candidates + 1, 0, candidates[0]);
+        keepAnswer(answers[k], found[k]);
     }
-    keepAnswer(t.answers[answerSlot(key)], i);
-    return i;
+    return found[key - first];
 }
 
 }  // namespace pixelmoor

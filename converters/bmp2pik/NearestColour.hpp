@@ -43,6 +43,9 @@ struct NearestTableRelease {
 using NearestLookup = std::unique_ptr<NearestTable, NearestTableRelease>;
 NearestLookup makeNearestLookup();
 
+// Finds and keeps the answers of the 8 colours that share key's red, green and
+// blue but for its low 3 bits (they lie side by side in the table, and colours
+// met together come in such runs); returns key's.
 std::uint8_t lookUpNearest(NearestTable& t, std::uint32_t key);
 
 // For a big picture: the table's pages not yet touched come as large pages

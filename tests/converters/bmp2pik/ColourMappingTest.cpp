@@ -62,6 +62,32 @@ TEST(NearestColour, FastLookupAgreesWithBruteForceOnTheCubesEdges) {
             }
 }
 
+// A lookup may keep the answers of colours beside the one asked for (those
+// of its row of the table): each one kept is brute force's, whichever colour
+// of the row was asked first, also where a row holds mapped colours and near
+// black, where the quick OKLab is not trusted.
+TEST(NearestColour, EveryAnswerKeptBesideTheOneAskedIsBruteForces) {
+    std::vector<std::uint32_t> asked;
+    std::mt19937 random(4321);
+    for (int k = 0; k < 300; ++k) asked.push_back(random() & 0xFFFFFF);
+    for (int k = 0; k < 300; ++k) asked.push_back(random() & 0x070707);  // near black
+    for (int i = 1; i < 256; i += 3) asked.push_back(keyOf(standardPalette()[std::size_t(i)].color) ^ (random() & 7));
+    const NearestLookup lookup = makeNearestLookup();
+    std::size_t checked = 0;
+    for (const std::uint32_t key : asked) {
+        nearestIndex(*lookup, key);
+        // All blues of the asked colour's red and green.
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            const std::uint32_t other = (key & 0xFFFF00) | b;
+            const std::uint8_t kept = loadAnswer(lookup->answers[answerSlot(other)]);
+            if (!kept) continue;
+            ASSERT_EQ(kept, nearestIndexBruteForce(other)) << std::hex << other << " kept when " << key << " was asked";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, asked.size());
+}
+
 // A fresh lookup finds each cell's candidates on first use: threads that need
 // the same cells at once must all get brute force's answers.
 TEST(NearestColour, AFreshLookupSharedByThreadsAgreesWithBruteForce) {
