@@ -66,9 +66,8 @@ for button in new export exit; do
 done
 
 # ---- minimised in the middle of a stroke, released, restored
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+start_window_manager
+wait_until 50 window_managed || fail "openbox did not take the window"
 before=$(records)
 xdotool mousemove --window "$win" 200 300 mousedown 1
 sleep 0.2
