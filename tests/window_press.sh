@@ -32,12 +32,14 @@ canvas_shown() { [ "$(pixel 100 100)" = "CBCBCB" ]; }
 pid=$!
 wait_for_window
 xdotool mousemove --window "$win" 316 430 click 1
-for _ in $(seq 20); do canvas_shown && break; sleep 0.05; done
-canvas_shown || fail "the first click did not open the editor"
-# Well within a double-click's time, yet after passes of the editor that saw the button up.
-sleep 0.3
+wait_until 20 canvas_shown || fail "the first click did not open the editor"
+# The double-click's time (1 s) runs from the logo screen's reading of the
+# click, just before the editor is drawn: the second click comes as soon as the
+# editor shows, after a few passes that saw the button up. The pointer then
+# moves within the button: the pass that reads the click counts it there.
+pause 1
 xdotool click 1
-sleep 1
+move_seen 319 433
 [ -z "$(ls "$work/extimgs")" ] || fail "the second click of a double-click on start exported $(ls "$work/extimgs")"
 alive || fail "the double-click ended the program"
 

@@ -1,6 +1,6 @@
 // Writes page-facts.js: what the page and its run folder must know of the
 // program (the screen's size, the name field, the import cut, the characters a
-// typed name may hold, the folders of the user's files), taken from the
+// typed name may start with and hold, the folders of the user's files), taken from the
 // program's own definitions at build time. The page reads it before it starts
 // the module, so it needs no copies of its own.
 #include <cstdio>
@@ -22,11 +22,11 @@ std::string besideWorkFolder(const char* path) {
     return p.rfind("../", 0) == 0 ? p.substr(3) : p;
 }
 
-// The name characters as a regular expression's character class.
-std::string nameCharacterClass() {
+// The characters that pass the test as a regular expression's character class.
+std::string characterClass(bool (*passes)(unsigned char)) {
     std::string set;
     for (int c = 1; c < 128; ++c) {
-        if (!isNameCharacter(static_cast<unsigned char>(c))) continue;
+        if (!passes(static_cast<unsigned char>(c))) continue;
         if (c == '-' || c == '\\' || c == ']' || c == '^') set += '\\';
         set += static_cast<char>(c);
     }
@@ -64,13 +64,15 @@ int main(int argc, char** argv) {
                  "  nameField: {x1: %d, x2: %d, y1: %d, y2: %d},\n"
                  "  importCut: {width: %d, height: %d},\n"
                  "  nameLength: %d,\n"
+                 "  nameStart: %s,\n"
                  "  nameCharacter: %s,\n"
                  "  runFolder: %s,\n"
                  "  drawingsFolder: %s,\n"
                  "  rasterFolder: %s,\n"
                  "});\n",
                  kScreenWidth, kScreenHeight, name.x1, name.x2, name.y1, name.y2, layout::kImportWidth,
-                 layout::kImportHeight, kNameLength, quoted(nameCharacterClass()).c_str(), quoted(kRunFolder).c_str(),
+                 layout::kImportHeight, kNameLength, quoted(characterClass(isNameStart)).c_str(),
+                 quoted(characterClass(isNameCharacter)).c_str(), quoted(kRunFolder).c_str(),
                  quoted(besideWorkFolder(drawingsFolder)).c_str(), quoted(besideWorkFolder(rasterFolder)).c_str());
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -265,12 +265,19 @@ const pictureColours = document.getElementById('picture-colours');
 const pictureConvert = document.getElementById('picture-convert');
 const pictureResult = document.getElementById('picture-result');
 
-// A name the name entry can type: 1 to nameLength name characters.
+// A name the name entry can type, so that Import reaches the file: 1 to
+// nameLength name characters, the first one a name may start with.
 const kNameLength = pixelmoorFacts.nameLength;
-const kNamePattern = pixelmoorFacts.nameCharacter + '{1,' + kNameLength + '}';
+const kNamePattern = pixelmoorFacts.nameStart + pixelmoorFacts.nameCharacter + '{0,' + (kNameLength - 1) + '}';
 const isEntryName = name => new RegExp('^' + kNamePattern + '$').test(name);
 const isNameCharacter = c => new RegExp('^' + pixelmoorFacts.nameCharacter + '$').test(c);
-const nameCharacters = text => [...text].filter(isNameCharacter).join('');
+const isNameStart = c => new RegExp('^' + pixelmoorFacts.nameStart + '$').test(c);
+// The name characters of text, from the first one a name may start with.
+function nameCharacters(text) {
+  const kept = [...text].filter(isNameCharacter);
+  while (kept.length > 0 && !isNameStart(kept[0])) kept.shift();
+  return kept.join('');
+}
 pictureName.maxLength = kNameLength;
 pictureName.size = kNameLength + 1;
 pictureName.pattern = kNamePattern;
@@ -358,7 +365,7 @@ pictureConvert.addEventListener('click', async () => {
   const name = pictureName.value;
   if (!file) return;
   if (!isEntryName(name)) {
-    pictureResult.textContent = 'The name needs 1 to ' + kNameLength + ' letters, digits, _ or -.';
+    pictureResult.textContent = 'The name needs 1 to ' + kNameLength + ' letters, digits, _ or -, not starting with -.';
     return;
   }
   pictureConvert.disabled = true;
