@@ -42,9 +42,7 @@ editor_shows() {
     return 1
 }
 for try in 1 2 3 4 5; do
-    (cd "$bin" && exec "$program") 2>"$work/stderr" &
-    pid=$!
-    wait_for_window
+    launch "$program"
     first=$(now_ms)
     xdotool mousemove --window "$win" 316 430 click 1
     editor_shows || fail "the first click did not open the editor"
