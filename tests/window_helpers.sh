@@ -151,11 +151,14 @@ start_editor() {
 # Waits until openbox has handled every event sent to it so far: it answers a
 # change of the number of desktops (the one added is empty) by setting the
 # root's property, after the events queued before the request.
-desktops_are() { xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | grep -q " = $1\$"; }
+desktop_count() { xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p'; }
+desktops_are() { [ "$(desktop_count)" = "$1" ]; }
+# openbox names the display its own before it sets the number of desktops.
+desktops_known() { [ -n "$(desktop_count)" ]; }
 window_manager_caught_up() {
     local n
-    n=$(xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p')
-    [ -n "$n" ] || fail "openbox sets no number of desktops"
+    wait_until 50 desktops_known || fail "openbox sets no number of desktops"
+    n=$(desktop_count)
     xdotool set_num_desktops $((n + 1))
     wait_until 50 desktops_are $((n + 1)) || fail "openbox did not answer a change of the number of desktops"
     xdotool set_num_desktops "$n"
@@ -179,6 +182,7 @@ start_window_manager() {
             # a key that comes meanwhile passes them by (Alt+F4 would reach the
             # program). So a key of no meaning goes first, and the change is over
             # once openbox has answered a request sent after it.
+            wait_until 50 desktops_known || fail "openbox sets no number of desktops"
             xdotool key shift
             window_manager_caught_up
             return 0
