@@ -1,12 +1,15 @@
 // The paint program in the browser. The page (page.js) has filled the run
 // folder /run before main starts: bin/ with the resource images and the work
 // files kept from the last visit, images/ and extimgs/ from the browser's storage.
+#include <string>
+
 #include <unistd.h>
 
 #include <emscripten.h>
 
 #include "Runtime.hpp"
 #include "Program.hpp"
+#include "RunFolder.hpp"
 #include "StrokeLog.hpp"
 #include "WebDevice.hpp"
 
@@ -30,7 +33,7 @@ EMSCRIPTEN_KEEPALIVE int pixelmoorFlushLog() {
 }  // extern "C"
 
 int main() {
-    if (::chdir("/run/bin") != 0) return 2;
+    if (::chdir((std::string(kRunFolder) + "/bin").c_str()) != 0) return 2;
     const int code = runPixelmoor(webDevice());
     webDevice().filesChanged();  // the log is gone after the exit button
     reportEnd(code);

@@ -1,13 +1,16 @@
 // The page around the paint program: scaling and full screen, pointer and
 // touch input, the list of the user's files with download links, .pik uploads,
 // "Picture to import", and what the page says when storage fails or the
-// program ends.
+// program ends. What it must know of the program comes from page-facts.js,
+// which the build writes from the program's own definitions.
 'use strict';
 
 const screenCanvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
 const statusLine = document.getElementById('status');
-const kWidth = 640, kHeight = 480;
+const {width: kWidth, height: kHeight} = pixelmoorFacts.screen;
+screenCanvas.width = kWidth;
+screenCanvas.height = kHeight;
 
 // Largest whole number of device pixels per screen pixel at which the screen
 // fits the stage, at least 1.
@@ -43,7 +46,7 @@ document.addEventListener('fullscreenchange', rescale);
 // "right button" switch makes touch and pen paint with the secondary colour.
 const rightButton = document.getElementById('right-button');
 const keyEntry = document.getElementById('key-entry');
-const kNameField = {x1: 20, x2: 130, y1: 445, y2: 460};
+const kNameField = pixelmoorFacts.nameField;
 let pointerHeld = 0;
 
 function sendPointer(e, pressed) {
@@ -103,8 +106,10 @@ keyEntry.addEventListener('input', e => {
   keyEntry.value = '';
 });
 
-const runFolder = '/run';
-const storedFolders = ['images', 'extimgs'];
+const runFolder = pixelmoorFacts.runFolder;
+// Drawings, and the exports and the files to import.
+const {drawingsFolder, rasterFolder} = pixelmoorFacts;
+const storedFolders = [drawingsFolder, rasterFolder];
 const storageNote = document.getElementById('storage-note');
 const storageLine = document.getElementById('storage');
 
@@ -125,8 +130,11 @@ function downloadOnClick(a, name, bytesOf, type) {
   });
 }
 
+// A stored path's name without its folder.
+const baseName = p => p.slice(p.indexOf('/') + 1);
+
 function fileItem(p) {
-  const name = p.slice(p.indexOf('/') + 1);
+  const name = baseName(p);
   const item = document.createElement('li');
   const a = document.createElement('a');
   a.textContent = name;
@@ -154,7 +162,7 @@ function fileItem(p) {
 function showFiles(changed) {
   const stored = Module.pixelmoorStoredFiles();
   const folders = changed ? new Set(changed.map(p => p.slice(0, p.indexOf('/')))) : new Set(storedFolders);
-  const writtenTiles = (changed || []).filter(p => p.startsWith('extimgs/') && isTileName(p.slice(8)) && stored.includes(p));
+  const writtenTiles = (changed || []).filter(p => p.startsWith(rasterFolder + '/') && isTileName(baseName(p)) && stored.includes(p));
   if (writtenTiles.length > 0) lastTiles = writtenTiles;
   lastTiles = lastTiles.filter(p => stored.includes(p));
   for (const folder of storedFolders) {
@@ -166,7 +174,7 @@ function showFiles(changed) {
 }
 
 downloadOnClick(document.getElementById('tiles-zip'), 'tiles.zip',
-                () => storedZip(lastTiles.map(p => ({name: p.slice(8), bytes: fileBytes(p)}))), 'application/zip');
+                () => storedZip(lastTiles.map(p => ({name: baseName(p), bytes: fileBytes(p)}))), 'application/zip');
 
 // Storage trouble is said at once and stays on the page.
 function storageProblem(text) {
@@ -245,7 +253,7 @@ function safeName(name) {
 document.getElementById('upload').addEventListener('change', async e => {
   const FS = Module.FS;
   for (const file of e.target.files) {
-    FS.writeFile(runFolder + '/extimgs/' + safeName(file.name), new Uint8Array(await file.arrayBuffer()));
+    FS.writeFile(runFolder + '/' + rasterFolder + '/' + safeName(file.name), new Uint8Array(await file.arrayBuffer()));
   }
   e.target.value = '';
   Module.pixelmoorFilesChanged();
@@ -257,15 +265,33 @@ const pictureColours = document.getElementById('picture-colours');
 const pictureConvert = document.getElementById('picture-convert');
 const pictureResult = document.getElementById('picture-result');
 
+// A name the name entry can type, so that Import reaches the file: 1 to
+// nameLength name characters, the first one a name may start with.
+const kNameLength = pixelmoorFacts.nameLength;
+const kNamePattern = pixelmoorFacts.nameStart + pixelmoorFacts.nameCharacter + '{0,' + (kNameLength - 1) + '}';
+const isEntryName = name => new RegExp('^' + kNamePattern + '$').test(name);
+const isNameCharacter = c => new RegExp('^' + pixelmoorFacts.nameCharacter + '$').test(c);
+const isNameStart = c => new RegExp('^' + pixelmoorFacts.nameStart + '$').test(c);
+// The name characters of text, from the first one a name may start with.
+function nameCharacters(text) {
+  const kept = [...text].filter(isNameCharacter);
+  while (kept.length > 0 && !isNameStart(kept[0])) kept.shift();
+  return kept.join('');
+}
+pictureName.maxLength = kNameLength;
+pictureName.size = kNameLength + 1;
+pictureName.pattern = kNamePattern;
+
 picture.addEventListener('change', () => {
   const file = picture.files[0];
   pictureConvert.disabled = !file || !Module.calledRun;
-  if (file) pictureName.value = file.name.replace(/\.[^.]*$/, '').replace(/[^A-Za-z0-9_\-]/g, '').slice(0, 7) || 'picture';
+  if (file) pictureName.value = nameCharacters(file.name.replace(/\.[^.]*$/, '')).slice(0, kNameLength) || 'picture';
 });
 
-// The canvas of the editor, in pixels: what "fit" scales pictures down to.
-const kCanvasWidth = 460, kCanvasHeight = 360;
+// What "fit" scales pictures down to: what an import keeps, the canvas's size.
+const {width: kCanvasWidth, height: kCanvasHeight} = pixelmoorFacts.importCut;
 const pictureFit = document.getElementById('picture-fit');
+document.getElementById('picture-fit-size').textContent = kCanvasWidth + ' × ' + kCanvasHeight;
 
 // The picture converted in a worker of its own (picture-work.js): decoded
 // without colour management, refused over the converters' limit, scaled down
@@ -287,7 +313,7 @@ function pictureToRaster(file, name, mode, fit) {
       if (reply.error) return reject(new Error(reply.error));
       if (reply.failed) return reject(new Error('could not write ' + name + '.pik (' + reply.failed + ')'));
       try {
-        Module.FS.writeFile(runFolder + '/extimgs/' + name + '.pik', reply.bytes, {canOwn: true});
+        Module.FS.writeFile(runFolder + '/' + rasterFolder + '/' + name + '.pik', reply.bytes, {canOwn: true});
         await Module.pixelmoorFilesChanged();
         resolve({file: name + '.pik', records: reply.records});
       } catch (error) {
@@ -338,14 +364,14 @@ pictureConvert.addEventListener('click', async () => {
   const file = picture.files[0];
   const name = pictureName.value;
   if (!file) return;
-  if (!/^[A-Za-z0-9_\-]{1,7}$/.test(name)) {
-    pictureResult.textContent = 'The name needs 1 to 7 letters, digits, _ or -.';
+  if (!isEntryName(name)) {
+    pictureResult.textContent = 'The name needs 1 to ' + kNameLength + ' letters, digits, _ or -, not starting with -.';
     return;
   }
   pictureConvert.disabled = true;
   try {
     const done = await pictureToRaster(file, name, Number(pictureColours.value), pictureFit.checked);
-    pictureResult.textContent = 'extimgs/' + done.file + ' is ready for Import (' + done.records +
+    pictureResult.textContent = rasterFolder + '/' + done.file + ' is ready for Import (' + done.records +
                                 (done.records === 1 ? ' record).' : ' records).');
   } catch (e) {
     pictureResult.textContent = 'Not converted: ' + (e.message || e);

@@ -8,8 +8,9 @@
 // Runs inside the module's scope (--pre-js).
 Module.preRun = [].concat(Module.preRun || [], prepareRunFolder);
 
-const kRunFolder = '/run';
-const kUserFolders = ['images', 'extimgs'];
+// From page-facts.js, which the page loads first.
+const kRunFolder = pixelmoorFacts.runFolder;
+const kUserFolders = [pixelmoorFacts.drawingsFolder, pixelmoorFacts.rasterFolder];
 const kLogPath = 'kept/savebuf.buf';
 const kLogTailKey = 'pixelmoor-log-tail';
 let shippedFiles = new Set();
@@ -179,7 +180,12 @@ const latin1Text = bytes => {
   return s;
 };
 
-const isStoredPath = p => /^(images|extimgs|kept)\/[^/]+$/.test(p) && !p.endsWith('/.') && !p.endsWith('/..');
+// A file right inside kept/ or a user folder.
+const isStoredPath = p => {
+  const slash = p.indexOf('/'), name = p.slice(slash + 1);
+  return slash > 0 && [...kUserFolders, 'kept'].includes(p.slice(0, slash)) && name !== '' && !name.includes('/') &&
+         name !== '.' && name !== '..';
+};
 
 function filesOf(folder) {
   return FS.readdir(folder).filter(n => n !== '.' && n !== '..' && FS.isFile(FS.stat(folder + '/' + n).mode));

@@ -54,6 +54,18 @@ target_link_options(pictureworker PRIVATE
   --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/picture-work.js)
 set_property(TARGET pictureworker APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/picture-work.js)
 
+# What the page must know of the program, written from the program's own
+# definitions by a generator that node runs at build time.
+add_executable(page_facts web/PageFacts.cpp)
+target_link_libraries(page_facts PRIVATE paintcore)
+target_link_options(page_facts PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
+add_custom_command(OUTPUT ${PIXELMOOR_SITE_DIR}/page-facts.js
+  COMMAND page_facts ${PIXELMOOR_SITE_DIR}/page-facts.js
+  DEPENDS page_facts
+  COMMENT "Writing the page's facts from the program's definitions"
+  VERBATIM)
+add_custom_target(page_facts_file ALL DEPENDS ${PIXELMOOR_SITE_DIR}/page-facts.js)
+
 # The page and its resource images.
 set(PIXELMOOR_PAGE_FILES index.html page.js page.css sw.js manifest.webmanifest icon.svg)
 foreach(f IN LISTS PIXELMOOR_PAGE_FILES)

@@ -18,6 +18,8 @@ bool isNameCharacter(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
+bool isNameStart(unsigned char c) { return isNameCharacter(c) && c != '-'; }
+
 void enterFileName() {
     restoreStatusArea();
     SetTextStyle(kSmallFont, kHorizontal, 4);
@@ -61,8 +63,7 @@ void readNameKeys() {
         }
         if (key == kEnter || key == kEscape) continue;
         if (!isNameCharacter(key) || n.filled >= n.width) continue;
-        // A name starting with "-" would read as an option to a shell command.
-        if (key == '-' && n.filled == 0) continue;
+        if (n.filled == 0 && !isNameStart(key)) continue;
         n.slots[n.filled++] = char(key);
         n.cursorX += 8;
         const char text[1] = {char(key)};

@@ -34,5 +34,8 @@ void buildFileName();
 void showFileName();
 // Letters, digits, '-' and '_': the characters a typed name may hold.
 bool isNameCharacter(unsigned char c);
+// Those a typed name may start with: all but '-', which would read as an
+// option to a shell command.
+bool isNameStart(unsigned char c);
 
 }  // namespace pixelmoor

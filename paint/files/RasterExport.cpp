@@ -11,12 +11,13 @@
 #include "RasterFile.hpp"
 #include "ScreenLayout.hpp"
 #include "Runtime.hpp"
+#include "WorkFileNames.hpp"
 
 namespace pixelmoor {
 
 namespace {
 
-const std::string kRasterFolder = "../extimgs";
+const std::string kRasterFolder = rasterFolder;
 
 RasterWriter exportFile;
 RasterReader importFile;

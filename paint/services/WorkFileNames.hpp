@@ -9,5 +9,7 @@ inline constexpr const char* strokeLogName = "savebuf.buf";
 inline constexpr const char* compactedLogName = "tempf.buf";
 // Where drawings are saved and opened, beside the work folder.
 inline constexpr const char* drawingsFolder = "../images";
+// Where exports are written and imports read, beside the work folder.
+inline constexpr const char* rasterFolder = "../extimgs";
 
 }  // namespace pixelmoor

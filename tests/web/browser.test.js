@@ -360,6 +360,34 @@ test('a PNG photo dithered in the page is the .pik bmp2pik --dither writes, and 
   }
 });
 
+// The name entry cannot type a name that starts with "-" (nor any other
+// character than letters, digits, _ and -), so Import could not reach such a file.
+test('a picture gets only a name the name entry can type', async t => {
+  const page = await freshPage(t);
+  if (!page) return;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelmoor-picture-name-'));
+  t.after(() => fs.rmSync(work, {recursive: true, force: true}));
+  fs.writeFileSync(path.join(work, '--my pic!.png'), pngOf([[[0, 0, 170, 255]]]));
+  await page.waitForFunction(() => Module.calledRun, {timeout: 30000});
+  const input = await page.$('#picture');
+  await input.uploadFile(path.join(work, '--my pic!.png'));
+  assert.equal(await page.$eval('#picture-name', e => e.value), 'mypic', 'the name offered for the file');
+  const cases = [
+    {name: '-ab', done: false}, {name: 'a b', done: false}, {name: 'abcdefgh', done: false}, {name: '', done: false},
+    {name: 'ab-', done: true}, {name: '_a', done: true}, {name: 'abcdefg', done: true},
+  ];
+  for (const c of cases) {
+    await page.$eval('#picture-name', (e, v) => { e.value = v; }, c.name);
+    await page.$eval('#picture-result', e => { e.textContent = ''; });
+    await page.click('#picture-convert');
+    await page.waitForFunction(() => document.getElementById('picture-result').textContent !== '', {timeout: 30000});
+    const result = await page.$eval('#picture-result', e => e.textContent);
+    if (c.done) assert.match(result, /ready for Import/, c.name);
+    else assert.match(result, /^The name needs 1 to 7 letters, digits, _ or -, not starting with -\.$/, c.name);
+    assert.equal(await runFileExists(page, 'extimgs/' + c.name + '.pik'), c.done, c.name);
+  }
+});
+
 test('uploaded .pik files land in extimgs/ and in the list, and stay after a reload', async t => {
   const page = await freshPage(t);
   if (!page) return;

@@ -2,7 +2,8 @@
 # window and its pixels. Needs $work (a temporary folder) and a fail function.
 # shellcheck shell=bash
 
-# The centres of the program's regions (NAME_x, NAME_y), made by the build from
+# The centres of the program's regions (NAME_x, NAME_y) and their strict bounds
+# (NAME_x1, NAME_x2, NAME_y1, NAME_y2), made by the build from
 # the program's screen layout.
 [ -r "${PIXELMOOR_LAYOUT:-}" ] || fail "PIXELMOOR_LAYOUT does not name the generated layout points"
 . "$PIXELMOOR_LAYOUT"
@@ -147,8 +148,26 @@ start_editor() {
     wait_for_pixel 100 100 CBCBCB "the editor's canvas did not appear"
 }
 
-# Starts openbox and waits until it has taken over the display; sets $wm. An
-# openbox that ended before that (the server refused it) is started again.
+# Waits until openbox has handled every event sent to it so far: it answers a
+# change of the number of desktops (the one added is empty) by setting the
+# root's property, after the events queued before the request.
+desktop_count() { xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p'; }
+desktops_are() { [ "$(desktop_count)" = "$1" ]; }
+# openbox names the display its own before it sets the number of desktops.
+desktops_known() { [ -n "$(desktop_count)" ]; }
+window_manager_caught_up() {
+    local n
+    wait_until 50 desktops_known || fail "openbox sets no number of desktops"
+    n=$(desktop_count)
+    xdotool set_num_desktops $((n + 1))
+    wait_until 50 desktops_are $((n + 1)) || fail "openbox did not answer a change of the number of desktops"
+    xdotool set_num_desktops "$n"
+    wait_until 50 desktops_are "$n" || fail "openbox did not answer a change of the number of desktops"
+}
+
+# Starts openbox and waits until it has taken over the display and reads the
+# keys; sets $wm. An openbox that ended before that (the server refused it) is
+# started again.
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wm_up_or_gone() { window_manager_running || ! kill -0 "$wm" 2>/dev/null; }
 start_window_manager() {
@@ -157,7 +176,17 @@ start_window_manager() {
         openbox "$@" >"$work/wm.log" 2>&1 &
         wm=$!
         wait_until 200 wm_up_or_gone
-        window_manager_running && return 0
+        if window_manager_running; then
+            # The first key of xdotool's keyboard that openbox sees changes the
+            # keyboard it knows, and it takes its key bindings off and on again;
+            # a key that comes meanwhile passes them by (Alt+F4 would reach the
+            # program). So a key of no meaning goes first, and the change is over
+            # once openbox has answered a request sent after it.
+            wait_until 50 desktops_known || fail "openbox sets no number of desktops"
+            xdotool key shift
+            window_manager_caught_up
+            return 0
+        fi
         kill -0 "$wm" 2>/dev/null && fail "openbox runs but did not take over the display: $(cat "$work/wm.log")"
         wait "$wm" 2>/dev/null
         echo "openbox ended before it took over the display (try $try): $(cat "$work/wm.log")"
@@ -167,13 +196,51 @@ start_window_manager() {
 # Waits until the window manager manages the window ($win).
 window_managed() { xprop -id "$win" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
 
-# A click on the name field, the name typed, Enter.
-# The entry shows no sign of starting or ending: the pauses are long enough for
-# a few passes of the program, longer in a slower build.
-type_name() {
+# A digest of a rectangle of the window: W H X Y.
+area() {
+    import -window "$win" "$work/area.png" 2>/dev/null
+    convert "$work/area.png" -crop "$1x$2+$3+$4" +repage rgb:- | md5sum
+}
+# The readout at the top left shows the pointer's place each pass of the editor.
+readout() { area 61 41 0 0; }
+readout_is_not() { [ "$(readout)" != "$1" ]; }
+# Moves the pointer to X Y (another place than it has) and waits until the
+# readout changes: the editor runs its passes and has read every event sent
+# before the move.
+move_seen() {
+    local before
+    before=$(readout)
+    xdotool mousemove --window "$win" "$1" "$2"
+    wait_until 60 readout_is_not "$before" || fail "the readout did not follow the pointer to $1,$2"
+}
+
+# Clicks on a region as click_on does and waits until the editor has read the
+# click there: the pointer then moves a little, staying on the region, and the
+# readout shows the move. (A move right after a quick click may come in the
+# pass that reads the click, which then counts where the pointer is.)
+click_seen() {
+    local x="${1}_x" y="${1}_y"
+    click_on "$1"
+    move_seen $((${!x} + 3)) $((${!y} + 3))
+}
+
+# The name entry clears the name field as it starts (the field shows the file
+# name, or "unnamed", at any other time).
+name_field_clear() {
+    import -window "$win" "$work/field.png" 2>/dev/null
+    [ "$(convert "$work/field.png" -crop "$((name_x2 - name_x1 - 1))x$((name_y2 - name_y1 - 1))+$((name_x1 + 1))+$((name_y1 + 1))" \
+        -format '%k' info: 2>/dev/null)" = 1 ]
+}
+start_name_entry() {
     click_on name
-    pause 3
+    wait_until 60 name_field_clear || fail "the name entry did not start"
+}
+# A click on the name field, the name typed, Enter; returns once the editor's
+# passes go on, the pointer moved to X Y (by default 600 300, a bare part of
+# the right panel).
+type_name() {
+    start_name_entry
     xdotool type --delay 50 "$1"
     xdotool key Return
-    pause 3
+    move_seen "${2:-600}" "${3:-300}"
 }

@@ -4,8 +4,6 @@
 # - a click made during the name entry does not act after Enter;
 # - quick clicks (press and release between two passes) count in pointer mode,
 #   for the corners and the exit button, and two quick clicks count twice.
-# Waits that only give the program a few passes to see an event are pauses,
-# longer in a slower build; what shows is waited for.
 # Usage: window_input.sh PIXELMOOR RUN_DIR
 set -u
 program=$1
@@ -25,30 +23,24 @@ fail() { echo "FAIL: $*"; exit 1; }
 start_xvfb
 
 start() { start_editor "$program"; }
-# A digest of a rectangle of the window: W H X Y.
-area() {
-    import -window "$win" "$work/shot.png" 2>/dev/null
-    convert "$work/shot.png" -crop "$1x$2+$3+$4" +repage rgb:- | md5sum
-}
 quit_quickly() {
     click_on exit
     wait_until 30 program_ended || fail "$1: a quick click on the exit button did not end the program"
     wait "$pid"
     pid=""
 }
+# Every wait is on what shows: the readout following the pointer (the editor's
+# passes have read every event before the move), the name field cleared as the
+# entry starts, the pixels the program draws. A click is followed by a move that
+# stays where it was made, so the pass that reads the click counts it there.
 
 start
 # Keys typed over the canvas, then a click on the name field: the entry waits.
-xdotool mousemove --window "$win" 300 300
-pause 3
+move_seen 300 300
 xdotool type --delay 50 "xyz"
 xdotool key Return
-pause 3
-click_on name
-pause 5
-xdotool type --delay 50 "cat"
-xdotool key Return
-pause 3
+move_seen 310 310
+type_name cat
 click_on save
 wait_until 30 test -f "$work/images/cat.pik"
 [ -e "$work/images/xyz.pik" ] && fail "keys typed before the entry became the name"
@@ -57,42 +49,36 @@ wait_until 30 test -f "$work/images/cat.pik"
 # A click on Save during the entry, Enter with the pointer over the canvas:
 # neither a save nor a dab.
 rm -f "$work/images/"*
-click_on name
-pause 3
+start_name_entry
 click_on save
-pause 2
 xdotool mousemove --window "$win" 300 300
-pause 2
 xdotool type --delay 50 "dog"
 xdotool key Return
-pause 5
-xdotool mousemove --window "$win" 200 200
-pause 3
-[ "$(pixel 300 300)" = "CBCBCB" ] || fail "a click made during the name entry painted after Enter"
+move_seen 300 301
+move_seen 200 200
+[ "$(pixel 300 300)$(pixel 300 301)" = "CBCBCBCBCBCB" ] || fail "a click made during the name entry painted after Enter"
 [ -z "$(ls "$work/images")" ] || fail "a click made during the name entry saved: $(ls "$work/images")"
 
 # Two quick clicks on the tile-mode toggle, one pass apart: on, then off again.
-xdotool mousemove --window "$win" "$tilemode_x" "$tilemode_y"
-pause 3
+move_seen 300 440
 indicator=$(area 16 16 503 449)
+move_seen "$tilemode_x" "$tilemode_y"
 xdotool click --repeat 2 --delay 40 1
-pause 3
+move_seen $((tilemode_x + 3)) $((tilemode_y + 3))
+move_seen 300 440
 [ "$(area 16 16 503 449)" = "$indicator" ] || fail "two quick clicks on the tile toggle did not count twice"
 
 # Pointer mode with quick clicks only: both corners register.
-click_on pointer
-pause 3
-xdotool mousemove --window "$win" 100 100 click 1
-pause 3
-xdotool mousemove --window "$win" 200 200 click 1
-pause 3
-xdotool mousemove --window "$win" 300 440
-pause 3
+click_seen pointer
+move_seen 100 100
+xdotool click 1
 wait_for_pixel 99 99 FF0000 "the first corner of quick clicks was not marked"
+move_seen 200 200
+xdotool click 1
 wait_for_pixel 150 201 FF0000 "the second corner of quick clicks was not set"
+move_seen 300 440
 # Pointer mode again; a quick click on the exit button ends it there.
-click_on pointer
-pause 3
+click_seen pointer
 quit_quickly "in pointer mode"
 
 echo "PASS: keys outside the entry dropped, clicks during it dropped, quick clicks count everywhere and twice"

@@ -65,22 +65,21 @@ check_restored() {
 # The program's message box: a window named Pixelmoor without a class (its name
 # is UTF-8 only, which xdotool does not match); sets $box.
 boxes() { xwininfo -root -tree 2>/dev/null | awk '/"Pixelmoor": \(\)/ {print $1}'; }
+box_shown() {
+    box=$(boxes | head -1)
+    [ -n "$box" ] && xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+# Waits until the box is there and mapped, so it takes the focus and shows; sets $box.
 wait_for_box() {
     box=""
-    for _ in $(seq 100); do
-        box=$(boxes | head -1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "$1: no message box"
-    sleep 0.5
+    wait_until 100 box_shown || fail "$1: no message box"
 }
+box_gone() { ! boxes | grep -q "^$box\$"; }
 # Enter on the box is its OK button.
 close_box() {
     xdotool windowfocus --sync "$box"
     xdotool key Return
-    for _ in $(seq 30); do boxes | grep -q "^$box\$" || return 0; sleep 0.1; done
-    fail "the message box did not close"
+    wait_until 30 box_gone || fail "the message box did not close"
 }
 
 # ---- one copy per folder
@@ -146,7 +145,7 @@ start_window_manager
 wait_until 50 window_managed || fail "openbox did not take the window"
 stroke 340
 xdotool mouseup 1
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 || fail "closed window: the window could not be activated for Alt+F4"
 wait_until 100 program_ended || fail "closed window: still running; window $win $(find_window && echo "there" ||
     echo gone), active $(xdotool getactivewindow 2>&1), openbox $(kill -0 "$wm" 2>/dev/null && echo runs || echo gone) $(cat "$work/wm.log")"
 ended_within "closed window" 10

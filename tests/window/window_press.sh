@@ -28,17 +28,37 @@ alive() { kill -0 "$pid" 2>/dev/null; }
 canvas_shown() { [ "$(pixel 100 100)" = "CBCBCB" ]; }
 
 # ---- a double-click on the start button, on a point it shares with the export button
-(cd "$bin" && exec "$program") 2>"$work/stderr" &
-pid=$!
-wait_for_window
-xdotool mousemove --window "$win" 316 430 click 1
-for _ in $(seq 20); do canvas_shown && break; sleep 0.05; done
-canvas_shown || fail "the first click did not open the editor"
-# Well within a double-click's time, yet after passes of the editor that saw the button up.
-sleep 0.3
-xdotool click 1
-sleep 1
-[ -z "$(ls "$work/extimgs")" ] || fail "the second click of a double-click on start exported $(ls "$work/extimgs")"
+# The double-click's time (1 s) runs from the logo screen's reading of the
+# click, which comes at least 500 ms after the click (the screen reads the
+# pointer, waits 500 ms, then looks at it), just before the editor is drawn. So
+# the second click comes as soon as the editor shows; the pointer then moves
+# within the button, so the pass that reads the click counts it there. Where the
+# second click came over 1.3 s after the first, it may have been too late, and
+# an export then says nothing: the program is started again.
+now_ms() { date +%s%3N; }
+editor_shows() {
+    local i
+    for ((i = 0; i < 40 * slowdown; ++i)); do canvas_shown && return 0; done
+    return 1
+}
+for try in 1 2 3 4 5; do
+    launch "$program"
+    first=$(now_ms)
+    xdotool mousemove --window "$win" 316 430 click 1
+    editor_shows || fail "the first click did not open the editor"
+    sleep 0.05
+    xdotool click 1
+    late=$(($(now_ms) - first))
+    move_seen 318 432
+    [ -z "$(ls "$work/extimgs")" ] && break
+    [ "$late" -gt 1300 ] || fail "the second click of a double-click on start, $late ms after the first, exported $(ls "$work/extimgs")"
+    echo "the second click came $late ms after the first, maybe past the double-click's time (try $try); starting again"
+    kill "$pid"
+    wait "$pid"
+    pid=""
+    rm -f "$work/extimgs/"* "$bin/savebuf.buf"
+done
+[ -n "$pid" ] || fail "no second click came soon enough after the first for a double-click"
 alive || fail "the double-click ended the program"
 
 # ---- strokes that slide onto a menu button
@@ -66,9 +86,8 @@ for button in new export exit; do
 done
 
 # ---- minimised in the middle of a stroke, released, restored
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+start_window_manager
+wait_until 50 window_managed || fail "openbox did not take the window"
 before=$(records)
 xdotool mousemove --window "$win" 200 300 mousedown 1
 sleep 0.2
