@@ -2,6 +2,7 @@
 
 #include "FileNames.hpp"
 #include "PendingFiles.hpp"
+#include "Uninitialised.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -105,7 +106,7 @@ std::string absolute(const std::string& path) {
 
 void prepare(TextWriter& w, int fd, const std::string& path) {
     w.fd = fd;
-    if (!w.buffer) w.buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
+    if (!w.buffer) w.buffer = uninitialised<char>(kWriteBufferSize);
     w.used = 0;
     w.error = 0;
     w.path = absolute(path);

@@ -12,6 +12,7 @@
 #include "OrderedPipeline.hpp"
 #include "RasterFile.hpp"
 #include "RecordTexts.hpp"
+#include "Uninitialised.hpp"
 
 namespace pixelmoor {
 
@@ -29,13 +30,6 @@ constexpr int kRowBand = 64;
 constexpr std::size_t kThreadedPixels = kBlockPixels;
 // From this many pixels on, the lookup's table is worth large pages.
 constexpr std::size_t kLargePagePixels = std::size_t(1) << 20;
-
-// n values left unset, as std::make_unique_for_overwrite gives them (which the
-// browser build's standard library lacks).
-template <typename T>
-std::unique_ptr<T[]> uninitialised(std::size_t n) {
-    return std::unique_ptr<T[]>(new T[n]);
-}
 
 struct Block {
     std::unique_ptr<char[]> text;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "DigitLexer.hpp"
+#include "Uninitialised.hpp"
 
 namespace pixelmoor {
 
@@ -212,7 +213,7 @@ std::int64_t readAt(int fd, char* into, std::size_t n, std::int64_t offset) {
 
 void allocateChunk(RecordChunk& c, std::size_t chunkBytes) {
     c.capacity = chunkBytes + kChunkOverlap + 1;
-    c.text = std::make_unique_for_overwrite<char[]>(c.capacity + 2 * kReadAlignment);
+    c.text = uninitialised<char>(c.capacity + 2 * kReadAlignment);
 }
 
 void readChunk(int fd, std::int64_t sureStart, std::int64_t from, std::size_t chunkBytes, const PaintTarget& t,
