@@ -55,6 +55,9 @@ test('Ctrl+Z undoes a stroke, Ctrl+Y and Ctrl+Shift+Z redo it, and the browser d
   });
   await pointerAt(page, 100, 100);
   await page.mouse.down();
+  // Held in place for passes of its own: a press that came in the same pass as
+  // the next move would start the stroke there, not at 100, 100.
+  await h.passes(page, 3);
   for (const [x, y] of [[140, 120], [200, 150]]) await pointerAt(page, x, y);
   await page.mouse.up();
   await pointerAt(page, 620, 300);
