@@ -15,16 +15,16 @@
 namespace pixelmoor {
 
 namespace {
-TextFile compactedCopy;
-TextFile drawingFile;
 const std::string kDrawingsFolder = drawingsFolder;
 }  // namespace
 
 void saveDrawing() {
+    TextFile compactedCopy;
+    TextFile drawingFile;
     Assign(compactedCopy, compactedLogName);
     Reset(compactedCopy);
     if (programEnded()) return;
-    inFolder(kDrawingsFolder, [] {
+    inFolder(kDrawingsFolder, [&drawingFile] {
         Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
         Rewrite(drawingFile, WriteMode::ReplaceDurably);
     });
@@ -85,8 +85,9 @@ bool replayFile(TextFile& f, bool append) {
 }  // namespace
 
 void openDrawing() {
+    TextFile drawingFile;
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
-    const IoError opened = tryInFolder(kDrawingsFolder, [] { return tryReset(drawingFile); });
+    const IoError opened = tryInFolder(kDrawingsFolder, [&drawingFile] { return tryReset(drawingFile); });
     if (programEnded()) return;
     if (failed(opened)) {
         showStatusMessage(kFileNotFound, 64);
@@ -97,6 +98,7 @@ void openDrawing() {
 }
 
 bool replayStrokeLog() {
+    TextFile drawingFile;
     Assign(drawingFile, strokeLogName);
     Reset(drawingFile);
     const bool whole = replayFile(drawingFile, false);

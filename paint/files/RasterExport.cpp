@@ -18,13 +18,10 @@ namespace {
 
 const std::string kRasterFolder = "../extimgs";
 
-RasterWriter exportFile;
-RasterReader importFile;
-
 std::string placeOf(const std::string& name) { return kRasterFolder + "/" + name; }
 
 // False when the write failed: the file is dropped and the program ends.
-bool checkWrite(int errnoValue, const char* verb, const std::string& name) {
+bool checkWrite(RasterWriter& exportFile, int errnoValue, const char* verb, const std::string& name) {
     if (!errnoValue) return true;
     abandonRaster(exportFile);
     runError(ioError(errnoValue, IoOperation::Write, name), std::string(verb) + " " + placeOf(name));
@@ -36,22 +33,23 @@ bool checkWrite(int errnoValue, const char* verb, const std::string& name) {
 void exportRegion() {
     const std::string& name = editor.fileName;
     if (programEnded()) return;
+    RasterWriter exportFile;
     inFolder(kRasterFolder, [&] {
         if (int e = createRaster(exportFile, name, WriteMode::ReplaceDurably)) runError(ioError(e, IoOperation::Create, name), "create " + placeOf(name));
     });
     if (programEnded()) return;
     const int x1 = editor.regionX1, y1 = editor.regionY1, x2 = editor.regionX2, y2 = editor.regionY2;
-    if (!checkWrite(writeHeader(exportFile, x2 - x1, y2 - y1), "write", name)) return;
+    if (!checkWrite(exportFile, writeHeader(exportFile, x2 - x1, y2 - y1), "write", name)) return;
     const Framebuffer& s = screen();
     for (int e = 0; e <= x2 - x1; ++e) {
         const int x = x1 + e;
         for (int f = 0; f <= y2 - y1; ++f) {
             const int y = y1 + f;
             const int index = (unsigned(x) < unsigned(kScreenWidth) && unsigned(y) < unsigned(kScreenHeight)) ? s.pixels[y * kScreenWidth + x] : 0;
-            if (!checkWrite(writeRecord(exportFile, e, f, index), "write", name)) return;
+            if (!checkWrite(exportFile, writeRecord(exportFile, e, f, index), "write", name)) return;
         }
     }
-    checkWrite(closeRaster(exportFile), "close", name);
+    checkWrite(exportFile, closeRaster(exportFile), "close", name);
 }
 
 void exportTiles() {
@@ -84,6 +82,7 @@ void exportTiles() {
 
 void importImage() {
     const std::string& name = editor.fileName;
+    RasterReader importFile;
     // Why it fails does not matter here: the program says kFileNotFound either way.
     const auto open = [&] { return ioError(openRaster(importFile, name, kPaintDialect), IoOperation::Open, name); };
     const IoError opened = tryInFolder(kRasterFolder, open);

@@ -17,7 +17,6 @@ TextFile strokeLog;
 std::string keptLogName;
 
 namespace {
-TextFile compacted;
 bool pending = false;
 
 constexpr const char* kLogName = strokeLogName;
@@ -215,6 +214,7 @@ void compactStrokeLog() {
     flushStrokeLog();
     if (programEnded()) return;
     Close(strokeLog);
+    TextFile compacted;
     Assign(compacted, compactedLogName);
     Rewrite(compacted);
     Reset(strokeLog);
