@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -66,10 +67,11 @@ void BM_CompactStrokeLog(benchmark::State& state) {
     BenchDir dir;
     writeLog(state.range(0));
     const auto bytes = std::filesystem::file_size("savebuf.buf");
-    Assign(strokeLog, "savebuf.buf");
-    Append(strokeLog);
-    for (auto _ : state) compactStrokeLog();
-    Close(strokeLog);
+    StrokeLog log;
+    Assign(log.file, "savebuf.buf");
+    Append(log.file);
+    for (auto _ : state) compactStrokeLog(log);
+    Close(log.file);
     state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
 }
 BENCHMARK(BM_CompactStrokeLog)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
@@ -233,15 +235,16 @@ void writeDrawing(const char* path, int records, int tool, int size) {
 
 // Opening the drawing: replayed over the canvas and appended to the stroke log as Open does.
 void openDrawingTimed(benchmark::State& state, int records) {
-    openStrokeLog();
+    StrokeLog log;
+    openStrokeLog(log);
     editor.fileName = "long.pik";
     for (auto _ : state) {
-        openDrawing();
+        openDrawing(log);
         state.PauseTiming();
-        clearStrokeLog();
+        clearStrokeLog(log);
         state.ResumeTiming();
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
     state.SetItemsProcessed(std::int64_t(records) * state.iterations());
 }
 
@@ -265,37 +268,39 @@ void BM_OpenMillionRecords(benchmark::State& state) {
 BENCHMARK(BM_OpenMillionRecords)->ArgNames({"tool", "size"})->Args({1, 0})->Args({5, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The stroke log of a drawing of `records` pen records, as painting writes it.
-void fillStrokeLog(int records) {
-    openStrokeLog();
+void fillStrokeLog(StrokeLog& log, UndoHistory& undo, int records) {
+    openStrokeLog(log);
     for (int i = 0; i < records; ++i)
-        appendStroke(StrokeRecord{1, std::int16_t(1 + i % 250), std::int16_t(51 + i % 449), std::int16_t(51 + (i / 449) % 349), 1, 15});
-    flushStrokeLog();
-    resetUndoHistory();
+        appendStroke(log, StrokeRecord{1, std::int16_t(1 + i % 250), std::int16_t(51 + i % 449), std::int16_t(51 + (i / 449) % 349), 1, 15});
+    flushStrokeLog(log);
+    resetUndoHistory(undo);
 }
 
 // One step that fills the whole canvas and logs a record, as a fill press does.
-void fillCanvasStep(int colour) {
-    beginStep(StepKind::Paint);
+void fillCanvasStep(StrokeLog& log, UndoHistory& undo, int colour) {
+    beginStep(undo, log, StepKind::Paint);
     SetFillStyle(kSolidFill, colour);
     FloodFill(200, 200, 26);  // up to the canvas's outline
-    appendStroke(StrokeRecord{3, std::int16_t(colour), 200, 200, 1, 26});
-    endStep();
+    appendStroke(log, StrokeRecord{3, std::int16_t(colour), 200, 200, 1, 26});
+    endStep(undo, log);
 }
 
 // Undo (or redo) of a whole-canvas fill after a log of range(0) records: the
 // time does not grow with the drawing.
 void undoOrRedoFill(benchmark::State& state, bool timeRedo) {
     RunFolder run;
-    fillStrokeLog(int(state.range(0)));
-    fillCanvasStep(40);
+    StrokeLog log;
+    const auto undo = std::make_unique<UndoHistory>();
+    fillStrokeLog(log, *undo, int(state.range(0)));
+    fillCanvasStep(log, *undo, 40);
     for (auto _ : state) {
         if (timeRedo) state.PauseTiming();
-        undoStep();
+        undoStep(*undo, log);
         if (timeRedo) state.ResumeTiming(); else state.PauseTiming();
-        redoStep();
+        redoStep(*undo, log);
         if (!timeRedo) state.ResumeTiming();
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
 }
 void BM_UndoFillCanvas(benchmark::State& state) { undoOrRedoFill(state, false); }
 void BM_RedoFillCanvas(benchmark::State& state) { undoOrRedoFill(state, true); }
@@ -305,18 +310,20 @@ BENCHMARK(BM_RedoFillCanvas)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMilliseco
 // Undo of New after a drawing of range(0) records: the emptied log is written back.
 void BM_UndoNew(benchmark::State& state) {
     RunFolder run;
-    fillStrokeLog(int(state.range(0)));
-    beginStep(StepKind::New);
+    StrokeLog log;
+    const auto undo = std::make_unique<UndoHistory>();
+    fillStrokeLog(log, *undo, int(state.range(0)));
+    beginStep(*undo, log, StepKind::New);
     ClearDevice();
-    clearStrokeLog();
-    endStep();
+    clearStrokeLog(log);
+    endStep(*undo, log);
     for (auto _ : state) {
-        undoStep();
+        undoStep(*undo, log);
         state.PauseTiming();
-        redoStep();
+        redoStep(*undo, log);
         state.ResumeTiming();
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
 }
 BENCHMARK(BM_UndoNew)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -326,13 +333,15 @@ BENCHMARK(BM_UndoNew)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_UndoMemoryHundredFills(benchmark::State& state) {
     RunFolder run;
     std::size_t steps = 0, bytes = 0;
+    StrokeLog log;
+    const auto undo = std::make_unique<UndoHistory>();
     for (auto _ : state) {
-        fillStrokeLog(0);
-        for (int i = 0; i < 100; ++i) fillCanvasStep(40 + i % 2);
-        steps = undoSteps();
-        bytes = undoMemory();
+        fillStrokeLog(log, *undo, 0);
+        for (int i = 0; i < 100; ++i) fillCanvasStep(log, *undo, 40 + i % 2);
+        steps = undoSteps(*undo);
+        bytes = undoMemory(*undo);
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
     char label[64];
     std::snprintf(label, sizeof label, "%.1f MiB in %zu steps", double(bytes) / double(1 << 20), steps);
     state.SetLabel(label);
@@ -358,13 +367,14 @@ BENCHMARK(BM_OpenFills)->Unit(benchmark::kMillisecond)->UseRealTime();
 // ends a press (or a second of held painting).
 void BM_LogFlush(benchmark::State& state) {
     RunFolder run;
-    openStrokeLog();
+    StrokeLog log;
+    openStrokeLog(log);
     const StrokeRecord r{1, 0, 200, 200, 1, 15};
     for (auto _ : state) {
-        appendStroke(r);
-        flushStrokeLog();
+        appendStroke(log, r);
+        flushStrokeLog(log);
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
 }
 BENCHMARK(BM_LogFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -373,13 +383,14 @@ BENCHMARK(BM_LogFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SaveMillionRecords(benchmark::State& state) {
     RunFolder run;
     writeLog(1'000'000);
-    openStrokeLog();
+    StrokeLog log;
+    openStrokeLog(log);
     editor.fileName = "big.pik";
     for (auto _ : state) {
-        compactStrokeLog();
+        compactStrokeLog(log);
         saveDrawing();
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
 }
 BENCHMARK(BM_SaveMillionRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 

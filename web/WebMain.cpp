@@ -7,10 +7,19 @@
 
 #include "Runtime.hpp"
 #include "Program.hpp"
+#include "ProgramContext.hpp"
 #include "StrokeLog.hpp"
 #include "WebDevice.hpp"
 
 using namespace pixelmoor;
+
+#include <memory>
+
+namespace {
+// The page calls in between two passes, while main is inside the run: the one
+// way to reach the program's log from there.
+ProgramContext* running = nullptr;
+}  // namespace
 
 EM_JS(void, reportEnd, (int code), {
     if (Module.pixelmoorEnded) Module.pixelmoorEnded(code);
@@ -22,8 +31,8 @@ extern "C" {
 // when it is hidden or reloaded between two passes. Returns 0, or the exit code
 // of the run-time error this flush met; the program then ends at its next pass.
 EMSCRIPTEN_KEEPALIVE int pixelmoorFlushLog() {
-    if (programEnded()) return 0;
-    flushStrokeLog();
+    if (programEnded() || !running) return 0;
+    flushStrokeLog(running->log);
     return programEnded() ? endExitCode() : 0;
 }
 
@@ -31,7 +40,10 @@ EMSCRIPTEN_KEEPALIVE int pixelmoorFlushLog() {
 
 int main() {
     if (::chdir("/run/bin") != 0) return 2;
-    const int code = runPixelmoor(webDevice());
+    const auto program = std::make_unique<ProgramContext>(webDevice());
+    running = program.get();
+    const int code = runPixelmoor(*program);
+    running = nullptr;
     webDevice().filesChanged();  // the log is gone after the exit button
     reportEnd(code);
     return code;

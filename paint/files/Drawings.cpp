@@ -63,15 +63,15 @@ struct ReplayPace {
     }
 };
 
-// Replays the records of an open file, appending them to the log when asked;
+// Replays the records of an open file, appending them to appendTo when given;
 // false when an end was asked for part-way (the records so far are kept) or the
 // program ended.
-bool replayFile(TextFile& f, bool append) {
+bool replayFile(TextFile& f, StrokeLog* appendTo) {
     ReplayPace pace;
     bool going = true;
     while (going && !Eof(f)) {
         const StrokeRecord r = readStroke(f);
-        if (append) appendStroke(r);
+        if (appendTo) appendStroke(*appendTo, r);
         if (programEnded()) return false;
         replayStroke(r);
         going = pace.next();
@@ -84,7 +84,7 @@ bool replayFile(TextFile& f, bool append) {
 
 }  // namespace
 
-void openDrawing() {
+void openDrawing(StrokeLog& log) {
     TextFile drawingFile;
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
     const IoError opened = tryInFolder(kDrawingsFolder, [&drawingFile] { return tryReset(drawingFile); });
@@ -93,7 +93,7 @@ void openDrawing() {
         showStatusMessage(kFileNotFound, 64);
         return;
     }
-    replayFile(drawingFile, true);
+    replayFile(drawingFile, &log);
     Close(drawingFile);
 }
 
@@ -101,7 +101,7 @@ bool replayStrokeLog() {
     TextFile drawingFile;
     Assign(drawingFile, strokeLogName);
     Reset(drawingFile);
-    const bool whole = replayFile(drawingFile, false);
+    const bool whole = replayFile(drawingFile, nullptr);
     Close(drawingFile);
     return whole;
 }

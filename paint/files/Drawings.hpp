@@ -10,7 +10,7 @@ namespace pixelmoor {
 // Copies "tempf.buf" into ../images under the file name, then erases it.
 void saveDrawing();
 // Reads the file name from ../images, appends and replays every record.
-void openDrawing();
+void openDrawing(StrokeLog& log);
 // Start-up: replays the records left in the stroke log onto the canvas, without
 // appending them again; false when an end was asked for part-way.
 bool replayStrokeLog();

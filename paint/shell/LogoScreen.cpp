@@ -12,11 +12,11 @@
 
 namespace pixelmoor {
 
-StartClick showLogoScreen() {
+StartClick showLogoScreen(PointerSprite& sprite) {
     StartClick click;
     editor.cursorName = Cursor::Hand;
     setPointerLimits(layout::kPointerArea);
-    allocateSpriteBuffer();
+    allocateSpriteBuffer(sprite);
     Randomize();
     const int r = Random(4);
     SetFillStyle(kSolidFill, 19);
@@ -27,10 +27,10 @@ StartClick showLogoScreen() {
     for (;;) {
         readPointer();
         setHotspot();
-        saveUnderPointer(pointer.x, pointer.y);
+        saveUnderPointer(sprite, pointer.x, pointer.y);
         drawCursor();
         Delay(500);
-        restoreUnderPointer(pointer.x, pointer.y);
+        restoreUnderPointer(sprite, pointer.x, pointer.y);
         if (layout::kStartButton.contains(pointer.x, pointer.y) && pointer.leftButton) {
             click = {device().clockMillis(), pointer.x, pointer.y};
             break;

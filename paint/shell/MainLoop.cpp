@@ -11,6 +11,7 @@
 #include "Painting.hpp"
 #include "Panels.hpp"
 #include "PointerSprite.hpp"
+#include "ProgramContext.hpp"
 #include "Runtime.hpp"
 #include "ScreenActions.hpp"
 #include "ScreenLayout.hpp"
@@ -25,9 +26,6 @@ namespace pixelmoor {
 using namespace layout;
 
 namespace {
-
-std::uint64_t lastLogFlush = 0;
-bool stopped = false;  // closed window or stop signal
 
 bool inside(const Region& r) { return r.contains(pointer.x, pointer.y); }
 
@@ -62,19 +60,19 @@ void drawTileIndicator() {
 
 // Puts back the area under the pointer before drawing that may reach under it,
 // so that the next restore does not undo the drawing.
-void liftSprite() {
+void liftSprite(const PointerSprite& sprite) {
     editor.spriteSaved = false;
-    restoreUnderPointer(editor.lastX, editor.lastY);
+    restoreUnderPointer(sprite, editor.lastX, editor.lastY);
 }
 
 // The log reaches the file at the end of every press and at least once a second
 // while a button is held, so a kill loses at most the last second of painting.
-void keepLogCurrent() {
-    if (!strokesPending()) return;
-    const std::uint64_t now = device().clockMillis();
-    if ((pointer.leftButton || pointer.rightButton) && now - lastLogFlush < 1000) return;
-    flushStrokeLog();
-    lastLogFlush = now;
+void keepLogCurrent(ProgramContext& p) {
+    if (!strokesPending(p.log)) return;
+    const std::uint64_t now = p.device.clockMillis();
+    if ((pointer.leftButton || pointer.rightButton) && now - p.lastLogFlush < 1000) return;
+    flushStrokeLog(p.log);
+    p.lastLogFlush = now;
 }
 
 // Grid colour of the tile-size buttons: its own colour in tile mode, else
@@ -106,69 +104,69 @@ bool testedNow(When when) {
     return false;
 }
 
-void chooseTool(const ScreenAction& row) { editor.tool = row.tool; }
-void chooseSize(const ScreenAction& row) { editor.brushSize = std::uint8_t(row.value); }
-void chooseColor(const ScreenAction&) { pickColor(); }
+void chooseTool(ProgramContext&, const ScreenAction& row) { editor.tool = row.tool; }
+void chooseSize(ProgramContext&, const ScreenAction& row) { editor.brushSize = std::uint8_t(row.value); }
+void chooseColor(ProgramContext&, const ScreenAction&) { pickColor(); }
 
-void paintStroke(const ScreenAction&) {
-    liftSprite();
-    if (!stepOpen()) beginStep(StepKind::Paint);
-    paintAtPointer();
+void paintStroke(ProgramContext& p, const ScreenAction&) {
+    liftSprite(p.sprite);
+    if (!stepOpen(p.undo)) beginStep(p.undo, p.log, StepKind::Paint);
+    paintAtPointer(p.log);
 }
 
-void enterName(const ScreenAction&) {
-    liftSprite();
+void enterName(ProgramContext& p, const ScreenAction&) {
+    liftSprite(p.sprite);
     enterFileName();
     // The entry read no pointer: a press after it is a new one.
     editor.leftWasDown = false;
 }
 
-void save(const ScreenAction&) {
-    compactStrokeLog();
+void save(ProgramContext& p, const ScreenAction&) {
+    compactStrokeLog(p.log);
     saveDrawing();
-    if (!programEnded()) device().filesChanged();
+    if (!programEnded()) p.device.filesChanged();
 }
 
-void exportFiles(const ScreenAction&) {
-    flushStrokeLog();
+void exportFiles(ProgramContext& p, const ScreenAction&) {
+    flushStrokeLog(p.log);
     if (editor.tileMode) {
         exportTiles();
     } else {
         exportRegion();
     }
-    if (!programEnded()) device().filesChanged();
+    if (!programEnded()) p.device.filesChanged();
 }
 
-void importPicture(const ScreenAction&) {
-    flushStrokeLog();
-    beginStep(StepKind::Import);
+void importPicture(ProgramContext& p, const ScreenAction&) {
+    flushStrokeLog(p.log);
+    beginStep(p.undo, p.log, StepKind::Import);
     importImage();
-    endStep();
+    endStep(p.undo, p.log);
 }
 
-void openFile(const ScreenAction&) {
-    flushStrokeLog();
-    beginStep(StepKind::Open);
-    openDrawing();
-    endStep();
+void openFile(ProgramContext& p, const ScreenAction&) {
+    flushStrokeLog(p.log);
+    beginStep(p.undo, p.log, StepKind::Open);
+    openDrawing(p.log);
+    endStep(p.undo, p.log);
 }
 
-void startNew(const ScreenAction&) {
-    beginStep(StepKind::New);
-    newDrawingSequence();
-    endStep();
-    if (!programEnded()) device().filesChanged();  // the emptied log
+void startNew(ProgramContext& p, const ScreenAction&) {
+    beginStep(p.undo, p.log, StepKind::New);
+    newDrawingSequence(p.log);
+    endStep(p.undo, p.log);
+    if (!programEnded()) p.device.filesChanged();  // the emptied log
 }
 
-void toggleTileMode(const ScreenAction&) { editor.tileMode = !editor.tileMode; }
-void tileGrid(const ScreenAction& row) { drawTileGrid(row.value, tileGridColor()); }
-void startSelection(const ScreenAction&) { editor.pointerMode = true; }
+void toggleTileMode(ProgramContext&, const ScreenAction&) { editor.tileMode = !editor.tileMode; }
+void tileGrid(ProgramContext&, const ScreenAction& row) { drawTileGrid(row.value, tileGridColor()); }
+void startSelection(ProgramContext&, const ScreenAction&) { editor.pointerMode = true; }
 
 // Two clicks on the canvas band set the region's corners and end the selection.
-void placeCorner(const ScreenAction& row) {
+void placeCorner(ProgramContext& p, const ScreenAction& row) {
     pollPointer();
     if (latchedPress(row.region)) {
-        liftSprite();
+        liftSprite(p.sprite);
         if (editor.firstCornerSet && !editor.secondCornerSet) selectRegionCorner(2);
         if (!editor.firstCornerSet) selectRegionCorner(1);
     }
@@ -179,11 +177,11 @@ void placeCorner(const ScreenAction& row) {
     }
 }
 
-void requestExit(const ScreenAction&) { editor.quitRequested = true; }
+void requestExit(ProgramContext&, const ScreenAction&) { editor.quitRequested = true; }
 
 struct Binding {
     Act act;
-    void (*run)(const ScreenAction& row);
+    void (*run)(ProgramContext& p, const ScreenAction& row);
 };
 constexpr Binding kBindings[] = {
     {Act::ChooseTool, chooseTool},
@@ -240,10 +238,10 @@ void resetRegion() {
     editor.secondCornerSet = start.secondCornerSet;
 }
 
-void newDrawingSequence() {
+void newDrawingSequence(StrokeLog& log) {
     editor.pressLatch = true;
     ClearDevice();
-    clearStrokeLog();
+    clearStrokeLog(log);
     drawMenus();
     drawSidePanel();
     resetRegion();
@@ -251,55 +249,55 @@ void newDrawingSequence() {
     showFileName();
 }
 
-void editorPass() {
+void editorPass(ProgramContext& p) {
     pollPointer();
     drawTileIndicator();
-    undoKeysPass();
+    undoKeysPass(p);
     // Every action acts on a press; a glyph resting on the screen goes first, so
     // nothing draws under it or reads its pixels.
-    if (!editor.pointerMode && editor.spriteSaved && (pointer.leftButton || pointer.rightButton)) liftSprite();
+    if (!editor.pointerMode && editor.spriteSaved && (pointer.leftButton || pointer.rightButton)) liftSprite(p.sprite);
     for (const ScreenAction& row : kScreenActions)
-        if (testedNow(row.when) && accepts(row)) kBindings[std::size_t(row.act)].run(row);
+        if (testedNow(row.when) && accepts(row)) kBindings[std::size_t(row.act)].run(p, row);
     // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
-    if (endRequested()) stopped = true;
-    keepLogCurrent();
+    if (endRequested()) p.stopped = true;
+    keepLogCurrent(p);
 }
 
-void editorLoop() {
-    lastLogFlush = device().clockMillis();
-    stopped = endRequested();
-    resetUndoKeys();
-    while (!editor.quitRequested && !stopped && !programEnded()) {
-        editorPass();
+void editorLoop(ProgramContext& p) {
+    p.lastLogFlush = p.device.clockMillis();
+    p.stopped = endRequested();
+    resetUndoKeys(p.undo);
+    while (!editor.quitRequested && !p.stopped && !programEnded()) {
+        editorPass(p);
         // A run-time error in the pass: nothing more is drawn or shown.
         if (programEnded()) return;
-        const bool moved = showSprite();
+        const bool moved = showSprite(p.sprite);
         Delay(0);  // the pass's one wait: the screen is shown with the glyph, the next reading comes
-        if (moved) eraseMovedSprite();
+        if (moved) eraseMovedSprite(p.sprite);
     }
 }
 
-bool stopRequested() { return stopped; }
+bool stopRequested(const ProgramContext& p) { return p.stopped; }
 
-void exitSequence() {
+void exitSequence(ProgramContext& p) {
     setPointerLimits(kWholeScreen);
-    releaseSpriteBuffer();
+    releaseSpriteBuffer(p.sprite);
     releaseFrameStrips();
     ClearDevice();
     CloseGraph();
-    removeStrokeLog();
+    removeStrokeLog(p.log);
 }
 
-int endKeepingLog() {
+int endKeepingLog(ProgramContext& p) {
     setPointerLimits(kWholeScreen);
-    releaseSpriteBuffer();
+    releaseSpriteBuffer(p.sprite);
     releaseFrameStrips();
     if (graphicsReady()) {
         ClearDevice();
         CloseGraph();
     }
     // Flushed and kept: the next start-up recovers it.
-    if (strokeLog.mode != TextFile::Mode::Closed) Close(strokeLog);
+    if (p.log.file.mode != TextFile::Mode::Closed) Close(p.log.file);
     const int signo = stopSignalReceived();
     return signo != 0 ? 128 + signo : 0;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 namespace pixelmoor {
+
+struct ProgramContext;
+struct StrokeLog;
 // The editor's polling loop and the sequences around it.
 
 // Reads the pointer, refreshes the readout and the cursor choice, and clears the
@@ -9,17 +12,17 @@ void pollPointer();
 // Leaves pointer mode and selects the whole canvas again.
 void resetRegion();
 // One pass of the editor loop, up to the pointer glyph and the wait that editorLoop adds.
-void editorPass();
+void editorPass(ProgramContext& p);
 // Runs passes until the exit button, a closed window or a stop signal ends the loop.
-void editorLoop();
+void editorLoop(ProgramContext& p);
 // The loop ended because the window was closed or a stop signal came.
-bool stopRequested();
+bool stopRequested(const ProgramContext& p);
 // The new button: empty log, fresh screen, whole-canvas region.
-void newDrawingSequence();
+void newDrawingSequence(StrokeLog& log);
 // After the exit button: back to the text screen, the stroke log erased, exit code 0.
-void exitSequence();
+void exitSequence(ProgramContext& p);
 // After any other end (closed window, stop signal): the same, but the stroke log
 // is closed and kept for the next start-up. Returns 0, or 128 + the signal number.
-int endKeepingLog();
+int endKeepingLog(ProgramContext& p);
 
 }  // namespace pixelmoor

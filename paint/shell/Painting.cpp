@@ -7,23 +7,23 @@
 
 namespace pixelmoor {
 
-void paintAtPointer() {
+void paintAtPointer(StrokeLog& log) {
     if (const ToolInfo* tool = toolOf(editor.tool)) {
         tool->paint(LiveStroke{pointer.x, pointer.y, editor.brushSize, editor.primaryColor, editor.secondaryColor,
                                pointer.leftButton != 0, pointer.rightButton != 0});
         if (tool->oncePerPress) editor.pressLatch = true;
     }
     redrawCanvasFrame(false);
-    logStrokes();
+    logStrokes(log);
 }
 
-void logStrokes() {
+void logStrokes(StrokeLog& log) {
     const std::int16_t x = pointer.x, y = pointer.y;
     const auto code = std::int16_t(toolCode(editor.tool));  // the number the log stores
     if (pointer.leftButton)
-        appendStroke(StrokeRecord{code, editor.primaryColor, x, y, editor.brushSize, editor.secondaryColor});
+        appendStroke(log, StrokeRecord{code, editor.primaryColor, x, y, editor.brushSize, editor.secondaryColor});
     if (pointer.rightButton)
-        appendStroke(StrokeRecord{code, editor.secondaryColor, x, y, editor.brushSize, editor.primaryColor});
+        appendStroke(log, StrokeRecord{code, editor.secondaryColor, x, y, editor.brushSize, editor.primaryColor});
 }
 
 }  // namespace pixelmoor

@@ -10,16 +10,14 @@
 
 namespace pixelmoor {
 
-void* spriteBuffer = nullptr;
-
-void allocateSpriteBuffer() {
-    releaseSpriteBuffer();
-    spriteBuffer = GetMem(ImageSize(0, 0, 25, 25));
+void allocateSpriteBuffer(PointerSprite& sprite) {
+    releaseSpriteBuffer(sprite);
+    sprite.under = GetMem(ImageSize(0, 0, 25, 25));
 }
 
-void releaseSpriteBuffer() {
-    FreeMem(spriteBuffer);
-    spriteBuffer = nullptr;
+void releaseSpriteBuffer(PointerSprite& sprite) {
+    FreeMem(sprite.under);
+    sprite.under = nullptr;
 }
 
 namespace {
@@ -81,13 +79,13 @@ void setHotspot() {
     }
 }
 
-void saveUnderPointer(int px, int py) {
+void saveUnderPointer(const PointerSprite& sprite, int px, int py) {
     const int left = px - editor.hotspotX, top = py - editor.hotspotY;
-    GetImage(left, top, left + 25, top + 25, spriteBuffer);
+    GetImage(left, top, left + 25, top + 25, sprite.under);
 }
 
-void restoreUnderPointer(int px, int py) {
-    PutImage(px - editor.hotspotX, py - editor.hotspotY, spriteBuffer, kCopyPut);
+void restoreUnderPointer(const PointerSprite& sprite, int px, int py) {
+    PutImage(px - editor.hotspotX, py - editor.hotspotY, sprite.under, kCopyPut);
 }
 
 void drawCursor() {
@@ -96,28 +94,28 @@ void drawCursor() {
         info->draw(pointer.x - editor.hotspotX, pointer.y - editor.hotspotY, glyph);
 }
 
-bool showSprite() {
+bool showSprite(const PointerSprite& sprite) {
     const int x = pointer.x, y = pointer.y;
     if (x == editor.lastX && y == editor.lastY) {
         if (!editor.spriteSaved) {
-            saveUnderPointer(x, y);
+            saveUnderPointer(sprite, x, y);
             editor.spriteSaved = true;
         }
         drawCursor();
         return false;
     }
     if (editor.spriteSaved) {
-        restoreUnderPointer(editor.lastX, editor.lastY);
+        restoreUnderPointer(sprite, editor.lastX, editor.lastY);
         editor.spriteSaved = false;
     }
     editor.lastX = std::int16_t(x);
     editor.lastY = std::int16_t(y);
     setHotspot();
-    saveUnderPointer(editor.lastX, editor.lastY);
+    saveUnderPointer(sprite, editor.lastX, editor.lastY);
     drawCursor();
     return true;
 }
 
-void eraseMovedSprite() { restoreUnderPointer(editor.lastX, editor.lastY); }
+void eraseMovedSprite(const PointerSprite& sprite) { restoreUnderPointer(sprite, editor.lastX, editor.lastY); }
 
 }  // namespace pixelmoor

@@ -35,11 +35,6 @@ std::string cwd() {
     return ::getcwd(buf, sizeof buf) ? buf : "";
 }
 
-std::string logNow() {
-    flushText(strokeLog.out);
-    return readFile("savebuf.buf");
-}
-
 // Buttons of the menu bar, clicked in their centres.
 constexpr int kNameX = layout::kNameField.centreX(), kNameY = layout::kNameField.centreY();
 void typeName(HeadlessDevice& d, const std::string& keys) { click(d, kNameX, kNameY, keys); }
@@ -64,11 +59,11 @@ struct Seen {
 };
 
 int runAndWatch(ProgramRun& p, Seen& seen) {
-    p.dev.onWait = [&seen](HeadlessDevice& d, const Framebuffer& s) {
+    p.dev.onWait = [&seen, &p](HeadlessDevice& d, const Framebuffer& s) {
         seen.last = s;
         seen.dirs.push_back(cwd());
         if (d.script.size() <= 1) {
-            seen.log = logNow();
+            seen.log = p.logOnDisk();
             seen.dir = cwd();
         }
     };

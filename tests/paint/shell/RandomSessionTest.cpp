@@ -163,8 +163,7 @@ TEST(RandomSession, HundredThousandPasses) {
         o.latch = editor.pressLatch;
         o.pointerMode = editor.pointerMode;
         if (++checked % 5000 == 0 || d.script.size() <= 1) {
-            flushText(strokeLog.out);
-            const std::string disk = readFile("savebuf.buf");
+            const std::string disk = p.logOnDisk();
             if (disk != text(o.expected) && mismatch.empty()) mismatch = "after " + std::to_string(checked) + " passes";
             const std::string top = listFolder("..");
             if (top != "bin extimgs images" && mismatch.empty()) mismatch = "run folder holds " + top;

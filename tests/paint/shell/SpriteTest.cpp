@@ -18,16 +18,17 @@ namespace {
 
 struct Glyphs : ::testing::Test {
     HeadlessDevice dev;
+    PointerSprite sprite;
     static constexpr int kBack = 200;
     void SetUp() override {
         installDevice(dev);
         InitGraph(0, 2, "");
         editor = EditorState{};
         pointer = PointerState{};
-        allocateSpriteBuffer();
+        allocateSpriteBuffer(sprite);
     }
     void TearDown() override {
-        releaseSpriteBuffer();
+        releaseSpriteBuffer(sprite);
         CloseGraph();
     }
     // Draws the glyph with its origin at (100, 100) on a plain background.
@@ -208,10 +209,10 @@ TEST_F(Glyphs, SaveAndRestoreReachBelowTheScreen) {
     setHotspot();
     pointer.x = 614;
     pointer.y = 458;  // the area reaches row 483 and column 632
-    saveUnderPointer(614, 458);
+    saveUnderPointer(sprite, 614, 458);
     drawCursor();
     EXPECT_EQ(GetPixel(614, 458), 0);
-    restoreUnderPointer(614, 458);
+    restoreUnderPointer(sprite, 614, 458);
     for (int y = 440; y < 480; ++y)
         for (int x = 0; x < 640; ++x) ASSERT_EQ(GetPixel(x, y), (x + y) % 200) << x << "," << y;
 }
