@@ -156,6 +156,8 @@ struct RunFolder {
     std::string root;
     std::string previous;
     bool artwork = false;
+    EditorState editor;
+    FrameImages frame;
     RunFolder() {
         char templ[] = "/tmp/pixelmoor-bench-XXXXXX";
         root = ::mkdtemp(templ);
@@ -171,18 +173,16 @@ struct RunFolder {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(root + "/bin");
         installDevice(dev);
-        pointer = PointerState{};
-        editor = EditorState{};
         InitGraph(0, 2, "");
         SetColor(26);
         SetFillStyle(kSolidFill, 29);
         Bar3D(45, 45, 505, 405, 0, true);
         for (int y = 46; y < 405; ++y)
             for (int x = 46; x < 505; ++x) PutPixel(x, y, 1 + (x / 7 + 3 * (y / 5)) % 254);
-        saveFrameStrips();
+        saveFrameStrips(frame);
     }
     ~RunFolder() {
-        releaseFrameStrips();
+        releaseFrameStrips(frame);
         CloseGraph();
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(root);
@@ -192,12 +192,12 @@ struct RunFolder {
 // The whole canvas inside its frame, 461 x 361 records, through the export code.
 void BM_ExportCanvas(benchmark::State& state) {
     RunFolder run;
-    editor.fileName = "canvas.pik";
-    editor.regionX1 = 45;
-    editor.regionY1 = 45;
-    editor.regionX2 = 505;
-    editor.regionY2 = 405;
-    for (auto _ : state) exportRegion();
+    run.editor.fileName = "canvas.pik";
+    run.editor.regionX1 = 45;
+    run.editor.regionY1 = 45;
+    run.editor.regionX2 = 505;
+    run.editor.regionY2 = 405;
+    for (auto _ : state) exportRegion(run.editor);
     const auto bytes = std::filesystem::file_size(run.root + "/extimgs/canvas.pik");
     state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
 }
@@ -206,9 +206,9 @@ BENCHMARK(BM_ExportCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The canvas cut into the smallest tiles: 22 rows of 28, 616 files.
 void BM_ExportTiles(benchmark::State& state) {
     RunFolder run;
-    editor.tileMode = true;
-    editor.tileSize = 16;
-    for (auto _ : state) exportTiles();
+    run.editor.tileMode = true;
+    run.editor.tileSize = 16;
+    for (auto _ : state) exportTiles(run.editor, run.frame);
     // Files per second.
     const auto files = std::distance(std::filesystem::directory_iterator(run.root + "/extimgs"), std::filesystem::directory_iterator());
     state.SetItemsProcessed(std::int64_t(files) * state.iterations());
@@ -234,12 +234,12 @@ void writeDrawing(const char* path, int records, int tool, int size) {
 }
 
 // Opening the drawing: replayed over the canvas and appended to the stroke log as Open does.
-void openDrawingTimed(benchmark::State& state, int records) {
+void openDrawingTimed(benchmark::State& state, RunFolder& run, int records) {
     StrokeLog log;
     openStrokeLog(log);
-    editor.fileName = "long.pik";
+    run.editor.fileName = "long.pik";
     for (auto _ : state) {
-        openDrawing(log);
+        openDrawing(log, run.frame, run.editor);
         state.PauseTiming();
         clearStrokeLog(log);
         state.ResumeTiming();
@@ -253,7 +253,7 @@ void BM_OpenDrawing(benchmark::State& state) {
     RunFolder run;
     constexpr int kRecords = 100'000;
     writeDrawing("../images/long.pik", kRecords, 1, 0);
-    openDrawingTimed(state, kRecords);
+    openDrawingTimed(state, run, kRecords);
 }
 BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -263,7 +263,7 @@ void BM_OpenMillionRecords(benchmark::State& state) {
     RunFolder run;
     constexpr int kRecords = 1'000'000;
     writeDrawing("../images/long.pik", kRecords, int(state.range(0)), int(state.range(1)));
-    openDrawingTimed(state, kRecords);
+    openDrawingTimed(state, run, kRecords);
 }
 BENCHMARK(BM_OpenMillionRecords)->ArgNames({"tool", "size"})->Args({1, 0})->Args({5, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -277,8 +277,8 @@ void fillStrokeLog(StrokeLog& log, UndoHistory& undo, int records) {
 }
 
 // One step that fills the whole canvas and logs a record, as a fill press does.
-void fillCanvasStep(StrokeLog& log, UndoHistory& undo, int colour) {
-    beginStep(undo, log, StepKind::Paint);
+void fillCanvasStep(StrokeLog& log, UndoHistory& undo, const EditorState& editor, int colour) {
+    beginStep(undo, log, editor, StepKind::Paint);
     SetFillStyle(kSolidFill, colour);
     FloodFill(200, 200, 26);  // up to the canvas's outline
     appendStroke(log, StrokeRecord{3, std::int16_t(colour), 200, 200, 1, 26});
@@ -292,12 +292,12 @@ void undoOrRedoFill(benchmark::State& state, bool timeRedo) {
     StrokeLog log;
     const auto undo = std::make_unique<UndoHistory>();
     fillStrokeLog(log, *undo, int(state.range(0)));
-    fillCanvasStep(log, *undo, 40);
+    fillCanvasStep(log, *undo, run.editor, 40);
     for (auto _ : state) {
         if (timeRedo) state.PauseTiming();
-        undoStep(*undo, log);
+        undoStep(*undo, log, run.editor);
         if (timeRedo) state.ResumeTiming(); else state.PauseTiming();
-        redoStep(*undo, log);
+        redoStep(*undo, log, run.editor);
         if (!timeRedo) state.ResumeTiming();
     }
     removeStrokeLog(log);
@@ -313,14 +313,14 @@ void BM_UndoNew(benchmark::State& state) {
     StrokeLog log;
     const auto undo = std::make_unique<UndoHistory>();
     fillStrokeLog(log, *undo, int(state.range(0)));
-    beginStep(*undo, log, StepKind::New);
+    beginStep(*undo, log, run.editor, StepKind::New);
     ClearDevice();
     clearStrokeLog(log);
     endStep(*undo, log);
     for (auto _ : state) {
-        undoStep(*undo, log);
+        undoStep(*undo, log, run.editor);
         state.PauseTiming();
-        redoStep(*undo, log);
+        redoStep(*undo, log, run.editor);
         state.ResumeTiming();
     }
     removeStrokeLog(log);
@@ -337,7 +337,7 @@ void BM_UndoMemoryHundredFills(benchmark::State& state) {
     const auto undo = std::make_unique<UndoHistory>();
     for (auto _ : state) {
         fillStrokeLog(log, *undo, 0);
-        for (int i = 0; i < 100; ++i) fillCanvasStep(log, *undo, 40 + i % 2);
+        for (int i = 0; i < 100; ++i) fillCanvasStep(log, *undo, run.editor, 40 + i % 2);
         steps = undoSteps(*undo);
         bytes = undoMemory(*undo);
     }
@@ -359,7 +359,7 @@ void BM_OpenFills(benchmark::State& state) {
         writeLineEnd(w);
     }
     closeText(w);
-    openDrawingTimed(state, kRecords);
+    openDrawingTimed(state, run, kRecords);
 }
 BENCHMARK(BM_OpenFills)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -385,10 +385,9 @@ void BM_SaveMillionRecords(benchmark::State& state) {
     writeLog(1'000'000);
     StrokeLog log;
     openStrokeLog(log);
-    editor.fileName = "big.pik";
     for (auto _ : state) {
         compactStrokeLog(log);
-        saveDrawing();
+        saveDrawing("big.pik");
     }
     removeStrokeLog(log);
 }

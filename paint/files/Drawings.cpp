@@ -18,14 +18,14 @@ namespace {
 const std::string kDrawingsFolder = drawingsFolder;
 }  // namespace
 
-void saveDrawing() {
+void saveDrawing(const std::string& fileName) {
     TextFile compactedCopy;
     TextFile drawingFile;
     Assign(compactedCopy, compactedLogName);
     Reset(compactedCopy);
     if (programEnded()) return;
-    inFolder(kDrawingsFolder, [&drawingFile] {
-        Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
+    inFolder(kDrawingsFolder, [&drawingFile, &fileName] {
+        Assign(drawingFile, fileName, kDrawingsFolder + "/" + fileName);
         Rewrite(drawingFile, WriteMode::ReplaceDurably);
     });
     // Eof is true once a read or write has ended the program.
@@ -41,6 +41,7 @@ namespace {
 // tenth of a second, an end asked for stops the replay, and after half a second
 // the status area counts the records.
 struct ReplayPace {
+    const FrameImages& frame;
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     Clock::time_point lastShown = start;
@@ -55,7 +56,7 @@ struct ReplayPace {
         lastShown = now;
         if (now - start >= std::chrono::milliseconds(500)) {
             const std::string text = "Replayed " + std::to_string(records);
-            showStatusMessage(text.c_str(), 48);
+            showStatusMessage(frame, text.c_str(), 48);
             counted = true;
         }
         device().keepAlive(screen());
@@ -66,8 +67,8 @@ struct ReplayPace {
 // Replays the records of an open file, appending them to appendTo when given;
 // false when an end was asked for part-way (the records so far are kept) or the
 // program ended.
-bool replayFile(TextFile& f, StrokeLog* appendTo) {
-    ReplayPace pace;
+bool replayFile(TextFile& f, StrokeLog* appendTo, const FrameImages& frame, const EditorState& editor) {
+    ReplayPace pace{frame};
     bool going = true;
     while (going && !Eof(f)) {
         const StrokeRecord r = readStroke(f);
@@ -77,31 +78,31 @@ bool replayFile(TextFile& f, StrokeLog* appendTo) {
         going = pace.next();
     }
     if (programEnded()) return false;
-    redrawCanvasFrame(true);
-    if (pace.counted) showFileName();
+    restoreCanvasFrame(frame);
+    if (pace.counted) showFileName(frame, editor);
     return going;
 }
 
 }  // namespace
 
-void openDrawing(StrokeLog& log) {
+void openDrawing(StrokeLog& log, const FrameImages& frame, const EditorState& editor) {
     TextFile drawingFile;
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
     const IoError opened = tryInFolder(kDrawingsFolder, [&drawingFile] { return tryReset(drawingFile); });
     if (programEnded()) return;
     if (failed(opened)) {
-        showStatusMessage(kFileNotFound, 64);
+        showStatusMessage(frame, kFileNotFound, 64);
         return;
     }
-    replayFile(drawingFile, &log);
+    replayFile(drawingFile, &log, frame, editor);
     Close(drawingFile);
 }
 
-bool replayStrokeLog() {
+bool replayStrokeLog(const FrameImages& frame, const EditorState& editor) {
     TextFile drawingFile;
     Assign(drawingFile, strokeLogName);
     Reset(drawingFile);
-    const bool whole = replayFile(drawingFile, nullptr);
+    const bool whole = replayFile(drawingFile, nullptr, frame, editor);
     Close(drawingFile);
     return whole;
 }

@@ -30,7 +30,7 @@ bool checkWrite(RasterWriter& exportFile, int errnoValue, const char* verb, cons
 
 }  // namespace
 
-void exportRegion() {
+void exportRegion(const EditorState& editor) {
     const std::string& name = editor.fileName;
     if (programEnded()) return;
     RasterWriter exportFile;
@@ -52,11 +52,11 @@ void exportRegion() {
     checkWrite(exportFile, closeRaster(exportFile), "close", name);
 }
 
-void exportTiles() {
+void exportTiles(EditorState& editor, const FrameImages& frame) {
     const layout::TileGrid grid = layout::tileGrid(editor.tileSize);
     if (grid.rows == 0) {
         // Tile mode before any tile size was chosen: there is nothing to cut.
-        showStatusMessage("No tile size!", 40);
+        showStatusMessage(frame, "No tile size!", 40);
         return;
     }
     for (int r = 0; r < grid.rows; ++r)
@@ -73,14 +73,14 @@ void exportTiles() {
             editor.regionX2 = std::int16_t(cell.right());
             editor.regionY1 = std::int16_t(cell.top());
             editor.regionY2 = std::int16_t(cell.bottom());
-            exportRegion();
+            exportRegion(editor);
             if (programEnded()) return;
         }
     // The file buttons now act on the last tile's name: show it.
-    showFileName();
+    showFileName(frame, editor);
 }
 
-void importImage() {
+void importImage(const EditorState& editor, const FrameImages& frame) {
     const std::string& name = editor.fileName;
     RasterReader importFile;
     // Why it fails does not matter here: the program says kFileNotFound either way.
@@ -88,7 +88,7 @@ void importImage() {
     const IoError opened = tryInFolder(kRasterFolder, open);
     if (programEnded()) return;
     if (failed(opened)) {
-        showStatusMessage(kFileNotFound, 40);
+        showStatusMessage(frame, kFileNotFound, 40);
         return;
     }
     // False when the reading failed: the file is closed and the program ends.
@@ -106,7 +106,7 @@ void importImage() {
         if (rec.x < layout::kImportWidth && rec.y < layout::kImportHeight) PutPixel(ax + rec.x, ay + rec.y, rec.index);
     }
     if (!check(importFile.error)) return;
-    redrawCanvasFrame(true);
+    restoreCanvasFrame(frame);
     closeRaster(importFile);
 }
 

@@ -55,9 +55,6 @@ struct EditorState {
     bool quitRequested = false;
 };
 
-extern PointerState pointer;
-extern EditorState editor;
-
 // The canvas band where painting and region clicks act (strict bounds).
 inline bool inCanvasBand(int x, int y) { return layout::kCanvasBand.contains(x, y); }
 

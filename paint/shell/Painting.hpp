@@ -1,13 +1,15 @@
 #pragma once
+#include "EditorState.hpp"
+#include "StrokeLog.hpp"
 
 namespace pixelmoor {
 
-struct StrokeLog;
+struct ProgramContext;
 // Painting on the canvas while a button is held over it.
 
 // Stamps the current tool at the pointer, repairs the frame and logs the step.
-void paintAtPointer(StrokeLog& log);
+void paintAtPointer(ProgramContext& p);
 // Appends one record per held button, the left one first.
-void logStrokes(StrokeLog& log);
+void logStrokes(StrokeLog& log, const EditorState& editor, const PointerState& pointer);
 
 }  // namespace pixelmoor

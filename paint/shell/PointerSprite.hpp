@@ -22,19 +22,19 @@ Cursor cursorNamed(std::string_view name);
 void allocateSpriteBuffer(PointerSprite& sprite);
 void releaseSpriteBuffer(PointerSprite& sprite);
 // Glyph from the pointer position, the tool and pointer mode.
-void chooseCursor();
+void chooseCursor(EditorState& editor, const PointerState& pointer);
 // Hot spot of the current glyph.
-void setHotspot();
-void saveUnderPointer(const PointerSprite& sprite, int px, int py);
-void restoreUnderPointer(const PointerSprite& sprite, int px, int py);
+void setHotspot(EditorState& editor);
+void saveUnderPointer(const PointerSprite& sprite, const EditorState& editor, int px, int py);
+void restoreUnderPointer(const PointerSprite& sprite, const EditorState& editor, int px, int py);
 // Draws the current glyph at the pointer.
-void drawCursor();
+void drawCursor(const EditorState& editor, const PointerState& pointer);
 // End of every editor pass, before its wait: saves the area under a glyph that
 // moved and draws the glyph. Returns true when it moved: the wait shows it, and
 // eraseMovedSprite then takes it off so that it leaves no trace. A glyph resting
 // in place stays on the screen.
-bool showSprite(const PointerSprite& sprite);
-void eraseMovedSprite(const PointerSprite& sprite);
+bool showSprite(const PointerSprite& sprite, EditorState& editor, const PointerState& pointer);
+void eraseMovedSprite(const PointerSprite& sprite, const EditorState& editor);
 
 // What the pen and eraser glyphs draw from: the brush, tool and colour in effect.
 struct GlyphSnapshot {

@@ -41,15 +41,17 @@ void startUp(ProgramContext& p) {
         return haltProgram(1);
     }
     InitGraph(driver, 2, "");
-    const StartClick startClick = showLogoScreen(p.sprite);
+    const StartClick startClick = showLogoScreen(p);
     // Closed on the logo screen: a leftover log stays exactly as it is.
     if (programEnded() || startClick.x < 0) return;
     const LeftoverLog leftover = openStrokeLog(p.log);
     if (programEnded()) return;
 
     // The editor starts from the record's own values, whatever the logo screen left.
+    EditorState& editor = p.editor;
+    const PointerState& pointer = p.pointer;
     editor = EditorState{};
-    setPointerLimits(layout::kPointerArea);
+    setPointerLimits(p.pointer, layout::kPointerArea);
     // The press that left the logo screen, if still held (the start button lies
     // over the export button), must not act in the editor.
     editor.pressLatch = pointer.leftButton != 0;
@@ -60,21 +62,21 @@ void startUp(ProgramContext& p) {
 
     drawMenus();
     drawSidePanel();
-    drawTilePanel();
+    drawTilePanel(editor);
 
-    readPointer();
+    readPointer(p.pointer);
     editor.lastX = pointer.x;
     editor.lastY = pointer.y;
-    saveFrameStrips();
+    saveFrameStrips(p.frame);
     if (programEnded()) return;
 
-    showFileName();
-    if (leftover.records > 0 && !replayStrokeLog()) return;
+    showFileName(p.frame, editor);
+    if (leftover.records > 0 && !replayStrokeLog(p.frame, editor)) return;
     if (programEnded()) return;
     if (!leftover.keptName.empty())
-        showStatusMessage(("Damage cut: " + leftover.keptName).c_str(), 40);
+        showStatusMessage(p.frame, ("Damage cut: " + leftover.keptName).c_str(), 40);
     else if (leftover.records > 0)
-        showStatusMessage("Work restored", 48);
+        showStatusMessage(p.frame, "Work restored", 48);
 }
 
 }  // namespace
@@ -92,15 +94,13 @@ int runPixelmoor(ProgramContext& p) {
     // Xlib ends the process from inside a call when the display goes away: the
     // log's buffered records are handed to its file on the way out.
     keepWrittenFilesAtExit();
-    pointer = PointerState{};
-    editor = EditorState{};
     int exitCode = 0;
     // A failure may leave the program in another folder.
     const std::string workFolder = GetDir();
     startUp(p);
     if (!programEnded()) editorLoop(p);
     if (!programEnded()) {
-        if (editor.quitRequested && !stopRequested(p))
+        if (p.editor.quitRequested && !stopRequested(p))
             exitSequence(p);
         else
             exitCode = endKeepingLog(p);
@@ -113,7 +113,7 @@ int runPixelmoor(ProgramContext& p) {
     // Only a save that did not finish leaves a compacted copy.
     ::unlink((workFolder + "/" + compactedLogName).c_str());
     releaseSpriteBuffer(p.sprite);
-    releaseFrameStrips();
+    releaseFrameStrips(p.frame);
     if (graphicsReady()) CloseGraph();
     unlockRunFolder();
     forgetStopSignal();

@@ -6,7 +6,9 @@
 // reach nothing else.
 #include <cstdint>
 
+#include "CanvasFrame.hpp"
 #include "Device.hpp"
+#include "EditorState.hpp"
 #include "PointerSprite.hpp"
 #include "StrokeLog.hpp"
 #include "UndoHistory.hpp"
@@ -19,7 +21,10 @@ struct ProgramContext {
     ProgramContext& operator=(const ProgramContext&) = delete;
 
     Device& device;
+    EditorState editor;
+    PointerState pointer;
     StrokeLog log;
+    FrameImages frame;  // the save-unders round the canvas and of the status area
     PointerSprite sprite;
     UndoHistory undo;
     std::uint64_t lastLogFlush = 0;  // when the log last reached its file

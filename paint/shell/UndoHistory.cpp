@@ -45,9 +45,9 @@ bool changedRectangle(const Framebuffer& was, const Framebuffer& now, UndoStep& 
     return s.top >= 0;
 }
 
-RegionFields currentRegion() { return {editor.regionX1, editor.regionY1, editor.regionX2, editor.regionY2}; }
+RegionFields currentRegion(const EditorState& editor) { return {editor.regionX1, editor.regionY1, editor.regionX2, editor.regionY2}; }
 
-void applyRegion(const RegionFields& r) {
+void applyRegion(EditorState& editor, const RegionFields& r) {
     editor.regionX1 = r.x1;
     editor.regionY1 = r.y1;
     editor.regionX2 = r.x2;
@@ -68,7 +68,7 @@ void clearRedo(UndoHistory& history) {
 
 // Shows the other side of the step and keeps the side that was shown: undo and
 // redo are the same exchange.
-void exchange(UndoHistory& history, StrokeLog& log, UndoStep& s) {
+void exchange(UndoHistory& history, StrokeLog& log, EditorState& editor, UndoStep& s) {
     if (s.top >= 0) {
         // Copied, not swapped: the step keeps a buffer of its own size.
         history.scratch.resize(s.image.size());
@@ -82,8 +82,8 @@ void exchange(UndoHistory& history, StrokeLog& log, UndoStep& s) {
     s.logTail = std::move(shown);
     history.bytes = history.bytes - oldTail + s.logTail.size();
     if (s.kind == StepKind::New) {
-        const RegionFields shownRegion = currentRegion();
-        applyRegion(s.region);
+        const RegionFields shownRegion = currentRegion(editor);
+        applyRegion(editor, s.region);
         s.region = shownRegion;
     }
 }
@@ -97,7 +97,7 @@ void resetUndoHistory(UndoHistory& history) {
     history.open = false;
 }
 
-void beginStep(UndoHistory& history, StrokeLog& log, StepKind kind) {
+void beginStep(UndoHistory& history, StrokeLog& log, const EditorState& editor, StepKind kind) {
     if (history.open) endStep(history, log);
     history.open = true;
     history.pending = UndoStep{};
@@ -106,7 +106,7 @@ void beginStep(UndoHistory& history, StrokeLog& log, StepKind kind) {
     if (kind == StepKind::New) {
         history.pending.logKeep = 0;
         history.pending.logTail = strokeLogText(log, 0);
-        history.pending.region = currentRegion();
+        history.pending.region = currentRegion(editor);
     } else {
         history.pending.logKeep = strokeLogLength(log);
     }
@@ -139,22 +139,22 @@ void endStep(UndoHistory& history, StrokeLog& log) {
     dropOldest(history);
 }
 
-bool undoStep(UndoHistory& history, StrokeLog& log) {
+bool undoStep(UndoHistory& history, StrokeLog& log, EditorState& editor) {
     endStep(history, log);
     if (history.undo.empty()) return false;
     UndoStep s = std::move(history.undo.back());
     history.undo.pop_back();
-    exchange(history, log, s);
+    exchange(history, log, editor, s);
     history.redo.push_back(std::move(s));
     return true;
 }
 
-bool redoStep(UndoHistory& history, StrokeLog& log) {
+bool redoStep(UndoHistory& history, StrokeLog& log, EditorState& editor) {
     endStep(history, log);
     if (history.redo.empty()) return false;
     UndoStep s = std::move(history.redo.back());
     history.redo.pop_back();
-    exchange(history, log, s);
+    exchange(history, log, editor, s);
     history.undo.push_back(std::move(s));
     dropOldest(history);
     return true;

@@ -16,6 +16,7 @@ namespace pixelmoor {
 
 struct ProgramContext;
 struct StrokeLog;
+struct EditorState;
 
 enum class StepKind : std::uint8_t {
     Paint,   // adds records to the log
@@ -80,15 +81,15 @@ void resetUndoKeys(UndoHistory& h);
 // Forgets every step.
 void resetUndoHistory(UndoHistory& h);
 // Notes the screen and the log before a step; a step still open is ended first.
-void beginStep(UndoHistory& h, StrokeLog& log, StepKind kind);
+void beginStep(UndoHistory& h, StrokeLog& log, const EditorState& editor, StepKind kind);
 bool stepOpen(const UndoHistory& h);
 // Keeps what the open step changed; a step that changed nothing is dropped,
 // one that did clears the steps that could be redone.
 void endStep(UndoHistory& h, StrokeLog& log);
 // Take back the last step / do the last undone one again; false when there is none.
 // The glyph must be off the screen.
-bool undoStep(UndoHistory& h, StrokeLog& log);
-bool redoStep(UndoHistory& h, StrokeLog& log);
+bool undoStep(UndoHistory& h, StrokeLog& log, EditorState& editor);
+bool redoStep(UndoHistory& h, StrokeLog& log, EditorState& editor);
 
 std::size_t undoSteps(const UndoHistory& h);
 std::size_t redoSteps(const UndoHistory& h);

@@ -19,10 +19,10 @@ using namespace layout;
 namespace {
 
 // Nothing may be drawn under a glyph resting on the screen, nor read from there.
-void liftGlyph(const PointerSprite& sprite) {
-    if (!editor.spriteSaved) return;
-    editor.spriteSaved = false;
-    restoreUnderPointer(sprite, editor.lastX, editor.lastY);
+void liftGlyph(ProgramContext& p) {
+    if (!p.editor.spriteSaved) return;
+    p.editor.spriteSaved = false;
+    restoreUnderPointer(p.sprite, p.editor, p.editor.lastX, p.editor.lastY);
 }
 
 // How long the undo message stays.
@@ -34,7 +34,7 @@ void copyStatusArea(StatusPixels& to) {
 }
 
 void showUndoMessage(ProgramContext& p, const char* text) {
-    showStatusMessage(text, 64);
+    showStatusMessage(p.frame, text, 64);
     copyStatusArea(p.undo.messageShown);
     p.undo.messageEnd = p.device.clockMillis() + kUndoMessageMillis;
 }
@@ -44,9 +44,9 @@ void dropUndoMessage(ProgramContext& p) {
     if (h.messageEnd == 0 || p.device.clockMillis() < h.messageEnd) return;
     h.messageEnd = 0;
     // The glyph may rest on the message.
-    liftGlyph(p.sprite);
+    liftGlyph(p);
     copyStatusArea(h.statusNow);
-    if (std::memcmp(&h.statusNow, &h.messageShown, sizeof h.statusNow) == 0) showFileName();
+    if (std::memcmp(&h.statusNow, &h.messageShown, sizeof h.statusNow) == 0) showFileName(p.frame, p.editor);
 }
 
 }  // namespace
@@ -57,19 +57,19 @@ void resetUndoKeys(UndoHistory& h) {
 }
 
 void undoKeysPass(ProgramContext& p) {
-    if (pointer.leftButton || pointer.rightButton) return;
+    if (p.pointer.leftButton || p.pointer.rightButton) return;
     if (stepOpen(p.undo)) {
-        liftGlyph(p.sprite);
+        liftGlyph(p);
         endStep(p.undo, p.log);
     }
     dropUndoMessage(p);
     const EditKey key = p.device.readEditKey();
     if (key == EditKey::None) return;
-    liftGlyph(p.sprite);
+    liftGlyph(p);
     const bool undo = key == EditKey::Undo;
-    if (undo ? undoStep(p.undo, p.log) : redoStep(p.undo, p.log)) {
+    if (undo ? undoStep(p.undo, p.log, p.editor) : redoStep(p.undo, p.log, p.editor)) {
         if (programEnded()) return;
-        drawReadout(pointer.x, pointer.y);
+        drawReadout(p.editor, p.pointer.x, p.pointer.y);
         showUndoMessage(p, undo ? "Undone" : "Redone");
         p.device.filesChanged();
     } else {

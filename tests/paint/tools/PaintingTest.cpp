@@ -84,8 +84,8 @@ TEST(Selection, ToolAndSizeButtonEdges) {
         then(p.dev, c.x, c.y, c.buttons, 2);
         rest(p.dev, 1);
         ASSERT_EQ(paint(p).exitCode, 0);
-        EXPECT_EQ(toolCode(editor.tool), c.tool) << c.x << "," << c.y;
-        EXPECT_EQ(editor.brushSize, c.size) << c.x << "," << c.y;
+        EXPECT_EQ(toolCode(p.program->editor.tool), c.tool) << c.x << "," << c.y;
+        EXPECT_EQ(p.program->editor.brushSize, c.size) << c.x << "," << c.y;
     }
 }
 
@@ -94,7 +94,7 @@ TEST(Selection, DraggingAcrossButtonsSelectsEachInTurn) {
     passLogoScreen(p.dev);
     for (int i = 0; i < 5; ++i) then(p.dev, layout::kSizeButtons[i].region, kLeft, 1);
     std::vector<int> sizes;
-    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { sizes.push_back(editor.brushSize); };
+    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { sizes.push_back(p.program->editor.brushSize); };
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(std::vector<int>(sizes.begin() + 1, sizes.begin() + 6), (std::vector<int>{1, 2, 3, 4, 5}));
 }
@@ -113,7 +113,7 @@ TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
     std::vector<std::pair<int, int>> colours;
     Framebuffer afterBoth{};
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
-        colours.emplace_back(editor.primaryColor, editor.secondaryColor);
+        colours.emplace_back(p.program->editor.primaryColor, p.program->editor.secondaryColor);
         if (d.waits == 2) afterBoth = s;
     };
     ASSERT_EQ(p.run(), 0);
@@ -141,7 +141,7 @@ TEST(Selection, PaletteFrameAndMargins) {
         then(p.dev, c.x, c.y, kLeft, 1);
         rest(p.dev, 1);
         ASSERT_EQ(p.run(), 0);
-        EXPECT_EQ(editor.primaryColor, c.colour) << c.x << "," << c.y;
+        EXPECT_EQ(p.program->editor.primaryColor, c.colour) << c.x << "," << c.y;
     }
 }
 
