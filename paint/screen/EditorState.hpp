@@ -1,5 +1,7 @@
 #pragma once
-// The two program-wide records of the paint program.
+// The editor's two records: what the editor is set to and doing, and the
+// pointer's last reading. The program context holds them; each part gets them
+// as arguments.
 #include <cstdint>
 #include <string>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 namespace pixelmoor {
+// The editor's polling loop and the sequences around it.
 
 struct ProgramContext;
 struct EditorState;
-// The editor's polling loop and the sequences around it.
 
 // Reads the pointer, refreshes the readout and the cursor choice, and clears the
 // press latch while the left button is up.

@@ -3,9 +3,9 @@
 #include "StrokeLog.hpp"
 
 namespace pixelmoor {
+// Painting on the canvas while a button is held over it.
 
 struct ProgramContext;
-// Painting on the canvas while a button is held over it.
 
 // Stamps the current tool at the pointer, repairs the frame and logs the step.
 void paintAtPointer(ProgramContext& p);

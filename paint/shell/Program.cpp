@@ -34,7 +34,7 @@ void startUp(ProgramContext& p) {
     if (programEnded()) return;
     const int driver = InstallUserDriver("svga256");
     // Without a display the graphics error comes first and alone.
-    if (!lockRunFolder() && p.device.displayPresent()) {
+    if (!lockRunFolder(p.runLock) && p.device.displayPresent()) {
         std::fprintf(stderr, "Pixelmoor is already running in the folder %s\n", runFolderName().c_str());
         p.device.showFailure("Pixelmoor is already running in the folder " + runFolderName() +
                              ".\n\nSwitch to its window: only one copy works in a folder at a time.");
@@ -115,7 +115,7 @@ int runPixelmoor(ProgramContext& p) {
     releaseSpriteBuffer(p.sprite);
     releaseFrameStrips(p.frame);
     if (graphicsReady()) CloseGraph();
-    unlockRunFolder();
+    unlockRunFolder(p.runLock);
     forgetStopSignal();
     // Told by the exit code: a next run in this process starts afresh.
     forgetProgramEnd();
