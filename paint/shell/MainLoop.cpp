@@ -37,7 +37,9 @@ bool latchedPress(ProgramContext& p, const Region& r) {
 }
 
 // Also only for a press that began on the region.
-bool actionPress(ProgramContext& p, const Region& r) { return r.contains(p.editor.pressX, p.editor.pressY) && latchedPress(p, r); }
+bool actionPress(ProgramContext& p, const Region& r) {
+    return r.contains(p.editor.pressX, p.editor.pressY) && latchedPress(p, r);
+}
 
 // Desktops take two clicks this close in time and place as one double-click.
 constexpr std::uint64_t kDoubleClickMillis = 1000;

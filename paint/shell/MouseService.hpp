@@ -13,6 +13,8 @@ void readPointer(PointerState& pointer);
 // The pointer is read again within the new limits.
 void setPointerLimits(PointerState& pointer, int x1, int y1, int x2, int y2);
 // Keeps the pointer on the region's pixels.
-inline void setPointerLimits(PointerState& pointer, const Region& r) { setPointerLimits(pointer, r.left(), r.top(), r.right(), r.bottom()); }
+inline void setPointerLimits(PointerState& pointer, const Region& r) {
+    setPointerLimits(pointer, r.left(), r.top(), r.right(), r.bottom());
+}
 
 }  // namespace pixelmoor

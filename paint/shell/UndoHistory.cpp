@@ -45,7 +45,9 @@ bool changedRectangle(const Framebuffer& was, const Framebuffer& now, UndoStep& 
     return s.top >= 0;
 }
 
-RegionFields currentRegion(const EditorState& editor) { return {editor.regionX1, editor.regionY1, editor.regionX2, editor.regionY2}; }
+RegionFields currentRegion(const EditorState& editor) {
+    return {editor.regionX1, editor.regionY1, editor.regionX2, editor.regionY2};
+}
 
 void applyRegion(EditorState& editor, const RegionFields& r) {
     editor.regionX1 = r.x1;

@@ -134,9 +134,11 @@ TEST(RandomSession, HundredThousandPasses) {
     long checked = 0, reopened = 0;
     std::string mismatch;
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
+        const EditorState& editor = p.program->editor;
+        const PointerState& pointer = p.program->pointer;
         // The reading of the pass that just ran.
         const MouseReading r = d.passReading;
-        const int x = p.program->pointer.x, y = p.program->pointer.y;
+        const int x = pointer.x, y = pointer.y;
         const bool left = r.buttons & kLeft, right = r.buttons & kRight;
         if (x != std::clamp(r.x, 10, 614) || y != std::clamp(r.y, 10, 458)) return;  // not an editor pass
         // Passes of a name entry in between: its end reads the button afresh.
@@ -150,18 +152,18 @@ TEST(RandomSession, HundredThousandPasses) {
         const bool latchAtStart = o.latch && left;
         if (!o.pointerMode) {
             if (kCanvasBand.contains(x, y) && (left || right) && !latchAtStart) {
-                if (left) o.expected.push_back({std::int16_t(toolCode(p.program->editor.tool)), p.program->editor.primaryColor, std::int16_t(x), std::int16_t(y), p.program->editor.brushSize, p.program->editor.secondaryColor});
-                if (right) o.expected.push_back({std::int16_t(toolCode(p.program->editor.tool)), p.program->editor.secondaryColor, std::int16_t(x), std::int16_t(y), p.program->editor.brushSize, p.program->editor.primaryColor});
+                if (left) o.expected.push_back({std::int16_t(toolCode(editor.tool)), editor.primaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.secondaryColor});
+                if (right) o.expected.push_back({std::int16_t(toolCode(editor.tool)), editor.secondaryColor, std::int16_t(x), std::int16_t(y), editor.brushSize, editor.primaryColor});
             } else if (kNew.contains(x, y) && kNew.contains(o.pressX, o.pressY) && left && !latchAtStart) {
                 o.expected.clear();
             } else if (kOpen.contains(x, y) && kOpen.contains(o.pressX, o.pressY) && left && !latchAtStart) {
-                const auto records = drawingRecords("../images/" + p.program->editor.fileName);
+                const auto records = drawingRecords("../images/" + editor.fileName);
                 reopened += records.empty() ? 0 : 1;
                 for (const auto& rec : records) o.expected.push_back(rec);
             }
         }
-        o.latch = p.program->editor.pressLatch;
-        o.pointerMode = p.program->editor.pointerMode;
+        o.latch = editor.pressLatch;
+        o.pointerMode = editor.pointerMode;
         if (++checked % 5000 == 0 || d.script.size() <= 1) {
             const std::string disk = p.logOnDisk();
             if (disk != text(o.expected) && mismatch.empty()) mismatch = "after " + std::to_string(checked) + " passes";
@@ -170,7 +172,8 @@ TEST(RandomSession, HundredThousandPasses) {
         }
     };
     ASSERT_EQ(p.run(), 0);
-    EXPECT_EQ(p.dev.script.size(), 0u) << "the session ended early, at pass " << p.dev.waits << " at " << p.program->pointer.x << "," << p.program->pointer.y;
+    EXPECT_EQ(p.dev.script.size(), 0u) << "the session ended early, at pass " << p.dev.waits << " at "
+                                     << p.program->pointer.x << "," << p.program->pointer.y;
     EXPECT_EQ(mismatch, "");
     EXPECT_GE(checked, kPasses);
     EXPECT_GT(reopened, 0) << "no saved drawing was ever reopened";
