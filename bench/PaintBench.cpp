@@ -239,7 +239,7 @@ void openDrawingTimed(benchmark::State& state, RunFolder& run, int records) {
     openStrokeLog(log);
     run.editor.fileName = "long.pik";
     for (auto _ : state) {
-        openDrawing(log, run.frame, run.editor);
+        openDrawing(log, run.frame, run.editor, run.dev);
         state.PauseTiming();
         clearStrokeLog(log);
         state.ResumeTiming();

@@ -42,6 +42,7 @@ namespace {
 // the status area counts the records.
 struct ReplayPace {
     const FrameImages& frame;
+    Device& device;
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     Clock::time_point lastShown = start;
@@ -59,7 +60,7 @@ struct ReplayPace {
             showStatusMessage(frame, text.c_str(), 48);
             counted = true;
         }
-        device().keepAlive(screen());
+        device.keepAlive(screen());
         return !endRequested();
     }
 };
@@ -67,8 +68,8 @@ struct ReplayPace {
 // Replays the records of an open file, appending them to appendTo when given;
 // false when an end was asked for part-way (the records so far are kept) or the
 // program ended.
-bool replayFile(TextFile& f, StrokeLog* appendTo, const FrameImages& frame, const EditorState& editor) {
-    ReplayPace pace{frame};
+bool replayFile(TextFile& f, StrokeLog* appendTo, const FrameImages& frame, const EditorState& editor, Device& device) {
+    ReplayPace pace{frame, device};
     bool going = true;
     while (going && !Eof(f)) {
         const StrokeRecord r = readStroke(f);
@@ -85,7 +86,7 @@ bool replayFile(TextFile& f, StrokeLog* appendTo, const FrameImages& frame, cons
 
 }  // namespace
 
-void openDrawing(StrokeLog& log, const FrameImages& frame, const EditorState& editor) {
+void openDrawing(StrokeLog& log, const FrameImages& frame, const EditorState& editor, Device& device) {
     TextFile drawingFile;
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
     const IoError opened = tryInFolder(kDrawingsFolder, [&drawingFile] { return tryReset(drawingFile); });
@@ -94,15 +95,15 @@ void openDrawing(StrokeLog& log, const FrameImages& frame, const EditorState& ed
         showStatusMessage(frame, kFileNotFound, 64);
         return;
     }
-    replayFile(drawingFile, &log, frame, editor);
+    replayFile(drawingFile, &log, frame, editor, device);
     Close(drawingFile);
 }
 
-bool replayStrokeLog(const FrameImages& frame, const EditorState& editor) {
+bool replayStrokeLog(const FrameImages& frame, const EditorState& editor, Device& device) {
     TextFile drawingFile;
     Assign(drawingFile, strokeLogName);
     Reset(drawingFile);
-    const bool whole = replayFile(drawingFile, nullptr, frame, editor);
+    const bool whole = replayFile(drawingFile, nullptr, frame, editor, device);
     Close(drawingFile);
     return whole;
 }

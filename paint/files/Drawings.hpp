@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CanvasFrame.hpp"
+#include "Device.hpp"
 #include "EditorState.hpp"
 #include "StrokeLog.hpp"
 
@@ -12,10 +13,10 @@ namespace pixelmoor {
 // Copies "tempf.buf" into ../images under the file name, then erases it.
 void saveDrawing(const std::string& fileName);
 // Reads the file name from ../images, appends and replays every record.
-void openDrawing(StrokeLog& log, const FrameImages& frame, const EditorState& editor);
+void openDrawing(StrokeLog& log, const FrameImages& frame, const EditorState& editor, Device& device);
 // Start-up: replays the records left in the stroke log onto the canvas, without
 // appending them again; false when an end was asked for part-way.
-bool replayStrokeLog(const FrameImages& frame, const EditorState& editor);
+bool replayStrokeLog(const FrameImages& frame, const EditorState& editor, Device& device);
 // Draws one record with the painting rules.
 void replayStroke(const StrokeRecord& r);
 

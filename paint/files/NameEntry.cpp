@@ -16,16 +16,16 @@ bool isNameCharacter(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-void enterFileName(EditorState& editor, const FrameImages& frameImages) {
+void enterFileName(EditorState& editor, const FrameImages& frameImages, Device& device) {
     restoreStatusArea(frameImages);
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(73);
     NameEntry entry;
     entry.extension = "pik";
     entry.endKey = kEnter;
-    device().setTextEntry(true);
+    device.setTextEntry(true);
     readNameKeys(entry, editor);
-    device().setTextEntry(false);
+    device.setTextEntry(false);
     SetTextStyle(kDefaultFont, kHorizontal, 1);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CanvasFrame.hpp"
+#include "Device.hpp"
 #include "EditorState.hpp"
 #include "ScreenLayout.hpp"
 
@@ -25,7 +26,7 @@ struct NameEntry {
 };
 
 // Called while the left button is down on the name field; sets the file name.
-void enterFileName(EditorState& editor, const FrameImages& frameImages);
+void enterFileName(EditorState& editor, const FrameImages& frameImages, Device& device);
 // The keyboard loop; ends on Enter or when the window is closed.
 void readNameKeys(NameEntry& entry, EditorState& editor);
 // fileName from the slots and the extension; kUnnamed when nothing was typed.

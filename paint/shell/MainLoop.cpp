@@ -118,7 +118,7 @@ void paintStroke(ProgramContext& p, const ScreenAction&) {
 
 void enterName(ProgramContext& p, const ScreenAction&) {
     liftSprite(p);
-    enterFileName(p.editor, p.frame);
+    enterFileName(p.editor, p.frame, p.device);
     // The entry read no pointer: a press after it is a new one.
     p.editor.leftWasDown = false;
 }
@@ -149,7 +149,7 @@ void importPicture(ProgramContext& p, const ScreenAction&) {
 void openFile(ProgramContext& p, const ScreenAction&) {
     flushStrokeLog(p.log);
     beginStep(p.undo, p.log, p.editor, StepKind::Open);
-    openDrawing(p.log, p.frame, p.editor);
+    openDrawing(p.log, p.frame, p.editor, p.device);
     endStep(p.undo, p.log);
 }
 

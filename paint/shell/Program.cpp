@@ -71,7 +71,7 @@ void startUp(ProgramContext& p) {
     if (programEnded()) return;
 
     showFileName(p.frame, editor);
-    if (leftover.records > 0 && !replayStrokeLog(p.frame, editor)) return;
+    if (leftover.records > 0 && !replayStrokeLog(p.frame, editor, p.device)) return;
     if (programEnded()) return;
     if (!leftover.keptName.empty())
         showStatusMessage(p.frame, ("Damage cut: " + leftover.keptName).c_str(), 40);
