@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -66,10 +67,11 @@ void BM_CompactStrokeLog(benchmark::State& state) {
     BenchDir dir;
     writeLog(state.range(0));
     const auto bytes = std::filesystem::file_size("savebuf.buf");
-    Assign(strokeLog, "savebuf.buf");
-    Append(strokeLog);
-    for (auto _ : state) compactStrokeLog();
-    Close(strokeLog);
+    StrokeLog log;
+    Assign(log.file, "savebuf.buf");
+    Append(log.file);
+    for (auto _ : state) compactStrokeLog(log);
+    Close(log.file);
     state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
 }
 BENCHMARK(BM_CompactStrokeLog)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
@@ -154,6 +156,8 @@ struct RunFolder {
     std::string root;
     std::string previous;
     bool artwork = false;
+    EditorState editor;
+    FrameImages frame;
     RunFolder() {
         char templ[] = "/tmp/pixelmoor-bench-XXXXXX";
         root = ::mkdtemp(templ);
@@ -169,18 +173,16 @@ struct RunFolder {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(root + "/bin");
         installDevice(dev);
-        pointer = PointerState{};
-        editor = EditorState{};
         InitGraph(0, 2, "");
         SetColor(26);
         SetFillStyle(kSolidFill, 29);
         Bar3D(45, 45, 505, 405, 0, true);
         for (int y = 46; y < 405; ++y)
             for (int x = 46; x < 505; ++x) PutPixel(x, y, 1 + (x / 7 + 3 * (y / 5)) % 254);
-        saveFrameStrips();
+        saveFrameStrips(frame);
     }
     ~RunFolder() {
-        releaseFrameStrips();
+        releaseFrameStrips(frame);
         CloseGraph();
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(root);
@@ -190,12 +192,12 @@ struct RunFolder {
 // The whole canvas inside its frame, 461 x 361 records, through the export code.
 void BM_ExportCanvas(benchmark::State& state) {
     RunFolder run;
-    editor.fileName = "canvas.pik";
-    editor.regionX1 = 45;
-    editor.regionY1 = 45;
-    editor.regionX2 = 505;
-    editor.regionY2 = 405;
-    for (auto _ : state) exportRegion();
+    run.editor.fileName = "canvas.pik";
+    run.editor.regionX1 = 45;
+    run.editor.regionY1 = 45;
+    run.editor.regionX2 = 505;
+    run.editor.regionY2 = 405;
+    for (auto _ : state) exportRegion(run.editor);
     const auto bytes = std::filesystem::file_size(run.root + "/extimgs/canvas.pik");
     state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
 }
@@ -204,9 +206,9 @@ BENCHMARK(BM_ExportCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The canvas cut into the smallest tiles: 22 rows of 28, 616 files.
 void BM_ExportTiles(benchmark::State& state) {
     RunFolder run;
-    editor.tileMode = true;
-    editor.tileSize = 16;
-    for (auto _ : state) exportTiles();
+    run.editor.tileMode = true;
+    run.editor.tileSize = 16;
+    for (auto _ : state) exportTiles(run.editor, run.frame);
     // Files per second.
     const auto files = std::distance(std::filesystem::directory_iterator(run.root + "/extimgs"), std::filesystem::directory_iterator());
     state.SetItemsProcessed(std::int64_t(files) * state.iterations());
@@ -232,16 +234,17 @@ void writeDrawing(const char* path, int records, int tool, int size) {
 }
 
 // Opening the drawing: replayed over the canvas and appended to the stroke log as Open does.
-void openDrawingTimed(benchmark::State& state, int records) {
-    openStrokeLog();
-    editor.fileName = "long.pik";
+void openDrawingTimed(benchmark::State& state, RunFolder& run, int records) {
+    StrokeLog log;
+    openStrokeLog(log);
+    run.editor.fileName = "long.pik";
     for (auto _ : state) {
-        openDrawing();
+        openDrawing(log, run.frame, run.editor, run.dev);
         state.PauseTiming();
-        clearStrokeLog();
+        clearStrokeLog(log);
         state.ResumeTiming();
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
     state.SetItemsProcessed(std::int64_t(records) * state.iterations());
 }
 
@@ -250,7 +253,7 @@ void BM_OpenDrawing(benchmark::State& state) {
     RunFolder run;
     constexpr int kRecords = 100'000;
     writeDrawing("../images/long.pik", kRecords, 1, 0);
-    openDrawingTimed(state, kRecords);
+    openDrawingTimed(state, run, kRecords);
 }
 BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -260,42 +263,44 @@ void BM_OpenMillionRecords(benchmark::State& state) {
     RunFolder run;
     constexpr int kRecords = 1'000'000;
     writeDrawing("../images/long.pik", kRecords, int(state.range(0)), int(state.range(1)));
-    openDrawingTimed(state, kRecords);
+    openDrawingTimed(state, run, kRecords);
 }
 BENCHMARK(BM_OpenMillionRecords)->ArgNames({"tool", "size"})->Args({1, 0})->Args({5, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The stroke log of a drawing of `records` pen records, as painting writes it.
-void fillStrokeLog(int records) {
-    openStrokeLog();
+void fillStrokeLog(StrokeLog& log, UndoHistory& undo, int records) {
+    openStrokeLog(log);
     for (int i = 0; i < records; ++i)
-        appendStroke(StrokeRecord{1, std::int16_t(1 + i % 250), std::int16_t(51 + i % 449), std::int16_t(51 + (i / 449) % 349), 1, 15});
-    flushStrokeLog();
-    resetUndoHistory();
+        appendStroke(log, StrokeRecord{1, std::int16_t(1 + i % 250), std::int16_t(51 + i % 449), std::int16_t(51 + (i / 449) % 349), 1, 15});
+    flushStrokeLog(log);
+    resetUndoHistory(undo);
 }
 
 // One step that fills the whole canvas and logs a record, as a fill press does.
-void fillCanvasStep(int colour) {
-    beginStep(StepKind::Paint);
+void fillCanvasStep(StrokeLog& log, UndoHistory& undo, const EditorState& editor, int colour) {
+    beginStep(undo, log, editor, StepKind::Paint);
     SetFillStyle(kSolidFill, colour);
     FloodFill(200, 200, 26);  // up to the canvas's outline
-    appendStroke(StrokeRecord{3, std::int16_t(colour), 200, 200, 1, 26});
-    endStep();
+    appendStroke(log, StrokeRecord{3, std::int16_t(colour), 200, 200, 1, 26});
+    endStep(undo, log);
 }
 
 // Undo (or redo) of a whole-canvas fill after a log of range(0) records: the
 // time does not grow with the drawing.
 void undoOrRedoFill(benchmark::State& state, bool timeRedo) {
     RunFolder run;
-    fillStrokeLog(int(state.range(0)));
-    fillCanvasStep(40);
+    StrokeLog log;
+    const auto undo = std::make_unique<UndoHistory>();
+    fillStrokeLog(log, *undo, int(state.range(0)));
+    fillCanvasStep(log, *undo, run.editor, 40);
     for (auto _ : state) {
         if (timeRedo) state.PauseTiming();
-        undoStep();
+        undoStep(*undo, log, run.editor);
         if (timeRedo) state.ResumeTiming(); else state.PauseTiming();
-        redoStep();
+        redoStep(*undo, log, run.editor);
         if (!timeRedo) state.ResumeTiming();
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
 }
 void BM_UndoFillCanvas(benchmark::State& state) { undoOrRedoFill(state, false); }
 void BM_RedoFillCanvas(benchmark::State& state) { undoOrRedoFill(state, true); }
@@ -305,18 +310,20 @@ BENCHMARK(BM_RedoFillCanvas)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMilliseco
 // Undo of New after a drawing of range(0) records: the emptied log is written back.
 void BM_UndoNew(benchmark::State& state) {
     RunFolder run;
-    fillStrokeLog(int(state.range(0)));
-    beginStep(StepKind::New);
+    StrokeLog log;
+    const auto undo = std::make_unique<UndoHistory>();
+    fillStrokeLog(log, *undo, int(state.range(0)));
+    beginStep(*undo, log, run.editor, StepKind::New);
     ClearDevice();
-    clearStrokeLog();
-    endStep();
+    clearStrokeLog(log);
+    endStep(*undo, log);
     for (auto _ : state) {
-        undoStep();
+        undoStep(*undo, log, run.editor);
         state.PauseTiming();
-        redoStep();
+        redoStep(*undo, log, run.editor);
         state.ResumeTiming();
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
 }
 BENCHMARK(BM_UndoNew)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -326,13 +333,15 @@ BENCHMARK(BM_UndoNew)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_UndoMemoryHundredFills(benchmark::State& state) {
     RunFolder run;
     std::size_t steps = 0, bytes = 0;
+    StrokeLog log;
+    const auto undo = std::make_unique<UndoHistory>();
     for (auto _ : state) {
-        fillStrokeLog(0);
-        for (int i = 0; i < 100; ++i) fillCanvasStep(40 + i % 2);
-        steps = undoSteps();
-        bytes = undoMemory();
+        fillStrokeLog(log, *undo, 0);
+        for (int i = 0; i < 100; ++i) fillCanvasStep(log, *undo, run.editor, 40 + i % 2);
+        steps = undoSteps(*undo);
+        bytes = undoMemory(*undo);
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
     char label[64];
     std::snprintf(label, sizeof label, "%.1f MiB in %zu steps", double(bytes) / double(1 << 20), steps);
     state.SetLabel(label);
@@ -350,7 +359,7 @@ void BM_OpenFills(benchmark::State& state) {
         writeLineEnd(w);
     }
     closeText(w);
-    openDrawingTimed(state, kRecords);
+    openDrawingTimed(state, run, kRecords);
 }
 BENCHMARK(BM_OpenFills)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -358,13 +367,14 @@ BENCHMARK(BM_OpenFills)->Unit(benchmark::kMillisecond)->UseRealTime();
 // ends a press (or a second of held painting).
 void BM_LogFlush(benchmark::State& state) {
     RunFolder run;
-    openStrokeLog();
+    StrokeLog log;
+    openStrokeLog(log);
     const StrokeRecord r{1, 0, 200, 200, 1, 15};
     for (auto _ : state) {
-        appendStroke(r);
-        flushStrokeLog();
+        appendStroke(log, r);
+        flushStrokeLog(log);
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
 }
 BENCHMARK(BM_LogFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -373,13 +383,13 @@ BENCHMARK(BM_LogFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SaveMillionRecords(benchmark::State& state) {
     RunFolder run;
     writeLog(1'000'000);
-    openStrokeLog();
-    editor.fileName = "big.pik";
+    StrokeLog log;
+    openStrokeLog(log);
     for (auto _ : state) {
-        compactStrokeLog();
-        saveDrawing();
+        compactStrokeLog(log);
+        saveDrawing("big.pik");
     }
-    removeStrokeLog();
+    removeStrokeLog(log);
 }
 BENCHMARK(BM_SaveMillionRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -95,17 +95,19 @@ void drawFile(const std::string& path, int left, int top, int transparent) {
 bool composeEditor(const std::string& art) {
     char previous[4096];
     if (!::getcwd(previous, sizeof previous) || ::chdir(art.c_str()) != 0) return false;
+    // The editor's start values.
+    const EditorState editor;
     ClearDevice();
     drawMenus();
     drawSidePanel();
-    drawTilePanel();
+    drawTilePanel(editor);
     const bool back = ::chdir(previous) == 0;
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(48);
     OutTextXY(layout::kStatusTextX, layout::kStatusTextY, "Waiting...");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
     // The readout and the tile-mode mark as the first pass of the loop leaves them.
-    drawReadout(320, 240);
+    drawReadout(editor, 320, 240);
     SetColor(4);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
     OutTextXY(layout::kTileGlyphX, layout::kTileGlyphY, "#");

@@ -15,17 +15,17 @@
 namespace pixelmoor {
 
 namespace {
-TextFile compactedCopy;
-TextFile drawingFile;
 const std::string kDrawingsFolder = drawingsFolder;
 }  // namespace
 
-void saveDrawing() {
+void saveDrawing(const std::string& fileName) {
+    TextFile compactedCopy;
+    TextFile drawingFile;
     Assign(compactedCopy, compactedLogName);
     Reset(compactedCopy);
     if (programEnded()) return;
-    inFolder(kDrawingsFolder, [] {
-        Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
+    inFolder(kDrawingsFolder, [&drawingFile, &fileName] {
+        Assign(drawingFile, fileName, kDrawingsFolder + "/" + fileName);
         Rewrite(drawingFile, WriteMode::ReplaceDurably);
     });
     // Eof is true once a read or write has ended the program.
@@ -41,6 +41,8 @@ namespace {
 // tenth of a second, an end asked for stops the replay, and after half a second
 // the status area counts the records.
 struct ReplayPace {
+    const FrameImages& frame;
+    Device& device;
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     Clock::time_point lastShown = start;
@@ -55,51 +57,53 @@ struct ReplayPace {
         lastShown = now;
         if (now - start >= std::chrono::milliseconds(500)) {
             const std::string text = "Replayed " + std::to_string(records);
-            showStatusMessage(text.c_str(), 48);
+            showStatusMessage(frame, text.c_str(), 48);
             counted = true;
         }
-        device().keepAlive(screen());
+        device.keepAlive(screen());
         return !endRequested();
     }
 };
 
-// Replays the records of an open file, appending them to the log when asked;
+// Replays the records of an open file, appending them to appendTo when given;
 // false when an end was asked for part-way (the records so far are kept) or the
 // program ended.
-bool replayFile(TextFile& f, bool append) {
-    ReplayPace pace;
+bool replayFile(TextFile& f, StrokeLog* appendTo, const FrameImages& frame, const EditorState& editor, Device& device) {
+    ReplayPace pace{frame, device};
     bool going = true;
     while (going && !Eof(f)) {
         const StrokeRecord r = readStroke(f);
-        if (append) appendStroke(r);
+        if (appendTo) appendStroke(*appendTo, r);
         if (programEnded()) return false;
         replayStroke(r);
         going = pace.next();
     }
     if (programEnded()) return false;
-    redrawCanvasFrame(true);
-    if (pace.counted) showFileName();
+    restoreCanvasFrame(frame);
+    if (pace.counted) showFileName(frame, editor);
     return going;
 }
 
 }  // namespace
 
-void openDrawing() {
+void openDrawing(StrokeLog& log, const FrameImages& frame, const EditorState& editor, Device& device) {
+    TextFile drawingFile;
     Assign(drawingFile, editor.fileName, kDrawingsFolder + "/" + editor.fileName);
-    const IoError opened = tryInFolder(kDrawingsFolder, [] { return tryReset(drawingFile); });
+    const IoError opened = tryInFolder(kDrawingsFolder, [&drawingFile] { return tryReset(drawingFile); });
     if (programEnded()) return;
     if (failed(opened)) {
-        showStatusMessage(kFileNotFound, 64);
+        showStatusMessage(frame, kFileNotFound, 64);
         return;
     }
-    replayFile(drawingFile, true);
+    replayFile(drawingFile, &log, frame, editor, device);
     Close(drawingFile);
 }
 
-bool replayStrokeLog() {
+bool replayStrokeLog(const FrameImages& frame, const EditorState& editor, Device& device) {
+    TextFile drawingFile;
     Assign(drawingFile, strokeLogName);
     Reset(drawingFile);
-    const bool whole = replayFile(drawingFile, false);
+    const bool whole = replayFile(drawingFile, nullptr, frame, editor, device);
     Close(drawingFile);
     return whole;
 }

@@ -8,8 +8,6 @@
 
 namespace pixelmoor {
 
-NameEntry nameEntry;
-
 namespace {
 constexpr unsigned char kBackspace = 8, kEnter = 13, kEscape = 27, kBlock = 219;
 }
@@ -20,24 +18,20 @@ bool isNameCharacter(unsigned char c) {
 
 bool isNameStart(unsigned char c) { return isNameCharacter(c) && c != '-'; }
 
-void enterFileName() {
-    restoreStatusArea();
+void enterFileName(EditorState& editor, const FrameImages& frameImages, Device& device) {
+    restoreStatusArea(frameImages);
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(73);
-    nameEntry.startX = layout::kNameTextX;
-    nameEntry.startY = layout::kNameTextY;
-    nameEntry.width = kNameLength;
-    nameEntry.extension = "pik";
-    nameEntry.endKey = kEnter;
-    device().setTextEntry(true);
-    readNameKeys();
-    device().setTextEntry(false);
-    nameEntry.lastKey = '0';
+    NameEntry entry;
+    entry.extension = "pik";
+    entry.endKey = kEnter;
+    device.setTextEntry(true);
+    readNameKeys(entry, editor);
+    device.setTextEntry(false);
     SetTextStyle(kDefaultFont, kHorizontal, 1);
 }
 
-void readNameKeys() {
-    NameEntry& n = nameEntry;
+void readNameKeys(NameEntry& n, EditorState& editor) {
     n.filled = 0;
     n.cursorX = n.startX;
     n.cursorY = n.startY;
@@ -69,16 +63,16 @@ void readNameKeys() {
         const char text[1] = {char(key)};
         OutTextXY(n.cursorX, n.cursorY, std::string_view(text, 1));
     }
-    buildFileName();
+    buildFileName(n, editor);
 }
 
-void buildFileName() {
-    const std::string base = nameEntry.filled > 0 ? std::string(nameEntry.slots, std::size_t(nameEntry.filled)) : kUnnamed;
-    editor.fileName = base + "." + nameEntry.extension;
+void buildFileName(const NameEntry& n, EditorState& editor) {
+    const std::string base = n.filled > 0 ? std::string(n.slots, std::size_t(n.filled)) : kUnnamed;
+    editor.fileName = base + "." + n.extension;
 }
 
-void showFileName() {
-    restoreStatusArea();
+void showFileName(const FrameImages& frameImages, const EditorState& editor) {
+    restoreStatusArea(frameImages);
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(73);
     const std::string& name = editor.fileName;
@@ -87,7 +81,7 @@ void showFileName() {
     // In the echo's cells, 8 pixels apart from the entry's start.
     for (std::size_t i = 0; i < base.size(); ++i) {
         const char text[1] = {base[i]};
-        OutTextXY(nameEntry.startX + 8 * int(i + 1), nameEntry.startY, std::string_view(text, 1));
+        OutTextXY(layout::kNameTextX + 8 * int(i + 1), layout::kNameTextY, std::string_view(text, 1));
     }
     SetTextStyle(kDefaultFont, kHorizontal, 1);
 }

@@ -19,13 +19,10 @@ namespace {
 
 const std::string kRasterFolder = rasterFolder;
 
-RasterWriter exportFile;
-RasterReader importFile;
-
 std::string placeOf(const std::string& name) { return kRasterFolder + "/" + name; }
 
 // False when the write failed: the file is dropped and the program ends.
-bool checkWrite(int errnoValue, const char* verb, const std::string& name) {
+bool checkWrite(RasterWriter& exportFile, int errnoValue, const char* verb, const std::string& name) {
     if (!errnoValue) return true;
     abandonRaster(exportFile);
     runError(ioError(errnoValue, IoOperation::Write, name), std::string(verb) + " " + placeOf(name));
@@ -34,32 +31,33 @@ bool checkWrite(int errnoValue, const char* verb, const std::string& name) {
 
 }  // namespace
 
-void exportRegion() {
+void exportRegion(const EditorState& editor) {
     const std::string& name = editor.fileName;
     if (programEnded()) return;
+    RasterWriter exportFile;
     inFolder(kRasterFolder, [&] {
         if (int e = createRaster(exportFile, name, WriteMode::ReplaceDurably)) runError(ioError(e, IoOperation::Create, name), "create " + placeOf(name));
     });
     if (programEnded()) return;
     const int x1 = editor.regionX1, y1 = editor.regionY1, x2 = editor.regionX2, y2 = editor.regionY2;
-    if (!checkWrite(writeHeader(exportFile, x2 - x1, y2 - y1), "write", name)) return;
+    if (!checkWrite(exportFile, writeHeader(exportFile, x2 - x1, y2 - y1), "write", name)) return;
     const Framebuffer& s = screen();
     for (int e = 0; e <= x2 - x1; ++e) {
         const int x = x1 + e;
         for (int f = 0; f <= y2 - y1; ++f) {
             const int y = y1 + f;
             const int index = (unsigned(x) < unsigned(kScreenWidth) && unsigned(y) < unsigned(kScreenHeight)) ? s.pixels[y * kScreenWidth + x] : 0;
-            if (!checkWrite(writeRecord(exportFile, e, f, index), "write", name)) return;
+            if (!checkWrite(exportFile, writeRecord(exportFile, e, f, index), "write", name)) return;
         }
     }
-    checkWrite(closeRaster(exportFile), "close", name);
+    checkWrite(exportFile, closeRaster(exportFile), "close", name);
 }
 
-void exportTiles() {
+void exportTiles(EditorState& editor, const FrameImages& frame) {
     const layout::TileGrid grid = layout::tileGrid(editor.tileSize);
     if (grid.rows == 0) {
         // Tile mode before any tile size was chosen: there is nothing to cut.
-        showStatusMessage("No tile size!", 40);
+        showStatusMessage(frame, "No tile size!", 40);
         return;
     }
     for (int r = 0; r < grid.rows; ++r)
@@ -76,21 +74,22 @@ void exportTiles() {
             editor.regionX2 = std::int16_t(cell.right());
             editor.regionY1 = std::int16_t(cell.top());
             editor.regionY2 = std::int16_t(cell.bottom());
-            exportRegion();
+            exportRegion(editor);
             if (programEnded()) return;
         }
     // The file buttons now act on the last tile's name: show it.
-    showFileName();
+    showFileName(frame, editor);
 }
 
-void importImage() {
+void importImage(const EditorState& editor, const FrameImages& frame) {
     const std::string& name = editor.fileName;
+    RasterReader importFile;
     // Why it fails does not matter here: the program says kFileNotFound either way.
     const auto open = [&] { return ioError(openRaster(importFile, name, kPaintDialect), IoOperation::Open, name); };
     const IoError opened = tryInFolder(kRasterFolder, open);
     if (programEnded()) return;
     if (failed(opened)) {
-        showStatusMessage(kFileNotFound, 40);
+        showStatusMessage(frame, kFileNotFound, 40);
         return;
     }
     // False when the reading failed: the file is closed and the program ends.
@@ -108,7 +107,7 @@ void importImage() {
         if (rec.x < layout::kImportWidth && rec.y < layout::kImportHeight) PutPixel(ax + rec.x, ay + rec.y, rec.index);
     }
     if (!check(importFile.error)) return;
-    redrawCanvasFrame(true);
+    restoreCanvasFrame(frame);
     closeRaster(importFile);
 }
 

@@ -1,6 +1,7 @@
 #include "StrokeLog.hpp"
 
 #include <array>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,12 +14,7 @@
 
 namespace pixelmoor {
 
-TextFile strokeLog;
-std::string keptLogName;
-
 namespace {
-TextFile compacted;
-bool pending = false;
 
 constexpr const char* kLogName = strokeLogName;
 
@@ -57,12 +53,12 @@ struct LogScan {
 // Streams the leftover log, stopping at its first line that is not a whole record.
 LogScan scanLeftover(int fd) {
     constexpr std::size_t kLongestLine = 64;
-    static char buffer[kCopyBufferSize + kLongestLine];
+    std::vector<char> buffer(kCopyBufferSize + kLongestLine);
     LogScan scan;
     std::size_t carried = 0;
     bool damaged = false;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer + carried, kCopyBufferSize);
+        const ssize_t n = ::read(fd, buffer.data() + carried, kCopyBufferSize);
         if (n < 0) {
             if (errno == EINTR) continue;
             runError(ioError(errno, IoOperation::Read, kLogName), "read " + std::string(kLogName));
@@ -71,8 +67,8 @@ LogScan scanLeftover(int fd) {
         if (n == 0) break;
         scan.fileBytes += n;
         if (damaged) continue;
-        const char* p = buffer;
-        const char* const end = buffer + carried + std::size_t(n);
+        const char* p = buffer.data();
+        const char* const end = buffer.data() + carried + std::size_t(n);
         for (;;) {
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
             if (!lf) break;
@@ -87,7 +83,7 @@ LogScan scanLeftover(int fd) {
         }
         carried = damaged ? 0 : std::size_t(end - p);
         if (carried > kLongestLine) damaged = true;
-        if (!damaged) std::memmove(buffer, p, carried);
+        if (!damaged) std::memmove(buffer.data(), p, carried);
     }
     return scan;
 }
@@ -97,9 +93,9 @@ void keepFailed(const std::string& name) {
 }
 
 // Copies the leftover log as it is to the first free "savebufN.buf", on disk
-// before the log itself is cut back. A failure ends the program, leaving the
-// copy as far as it came.
-void keepCopy(int from) {
+// before the log itself is cut back, and names it in keptLogName. A failure
+// ends the program, leaving the copy as far as it came.
+void keepCopy(int from, std::string& keptLogName) {
     int to = -1;
     for (int n = 1; n < 10000 && to < 0; ++n) {
         char name[32];
@@ -109,15 +105,15 @@ void keepCopy(int from) {
         else if (errno != EEXIST) return keepFailed(name);
     }
     if (to < 0) return keepFailed("savebuf9999.buf");
-    static char buffer[kCopyBufferSize];
+    std::vector<char> buffer(kCopyBufferSize);
     if (::lseek(from, 0, SEEK_SET) != 0) return keepFailed(keptLogName);
     for (;;) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return keepFailed(keptLogName);
         if (n == 0) break;
         for (ssize_t done = 0; done < n;) {
-            const ssize_t k = ::write(to, buffer + done, std::size_t(n - done));
+            const ssize_t k = ::write(to, buffer.data() + done, std::size_t(n - done));
             if (k < 0 && errno == EINTR) continue;
             if (k < 0) {
                 const int e = errno;
@@ -159,8 +155,7 @@ StrokeRecord readStroke(TextFile& f) {
     return r;
 }
 
-LeftoverLog openStrokeLog() {
-    keptLogName.clear();
+LeftoverLog openStrokeLog(StrokeLog& log) {
     LeftoverLog leftover;
     // A save that did not finish leaves its copy behind.
     if (::unlink(compactedLogName) != 0 && errno != ENOENT) {
@@ -171,7 +166,7 @@ LeftoverLog openStrokeLog() {
     if (fd >= 0) {
         const LogScan scan = scanLeftover(fd);
         if (!programEnded() && scan.goodBytes < scan.fileBytes) {
-            keepCopy(fd);
+            keepCopy(fd, leftover.keptName);
             if (!programEnded() && (::ftruncate(fd, scan.goodBytes) != 0 || syncData(fd) != 0))
                 runError(ioError(errno, IoOperation::Write, kLogName), "write " + std::string(kLogName));
         }
@@ -182,77 +177,77 @@ LeftoverLog openStrokeLog() {
         runError(ioError(errno, IoOperation::Open, kLogName), "open " + std::string(kLogName));
         return leftover;
     }
-    leftover.keptName = keptLogName;
     // The log goes on from the records that made the screen.
-    Assign(strokeLog, kLogName);
-    Append(strokeLog);
-    pending = false;
+    Assign(log.file, kLogName);
+    Append(log.file);
+    log.pending = false;
     return leftover;
 }
 
-void appendStroke(const StrokeRecord& r) {
-    writeStroke(strokeLog, r);
-    pending = true;
+void appendStroke(StrokeLog& log, const StrokeRecord& r) {
+    writeStroke(log.file, r);
+    log.pending = true;
 }
 
-bool strokesPending() { return pending; }
+bool strokesPending(const StrokeLog& log) { return log.pending; }
 
-void flushStrokeLog() {
-    if (!pending || strokeLog.mode != TextFile::Mode::Output || programEnded()) return;
-    pending = false;
-    int e = flushText(strokeLog.out);
-    if (!e) e = syncData(strokeLog.out.fd);
-    if (e) runError(ioError(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+void flushStrokeLog(StrokeLog& log) {
+    if (!log.pending || log.file.mode != TextFile::Mode::Output || programEnded()) return;
+    log.pending = false;
+    int e = flushText(log.file.out);
+    if (!e) e = syncData(log.file.out.fd);
+    if (e) runError(ioError(e, IoOperation::Write, log.file.name), "write " + log.file.place);
 }
 
-void clearStrokeLog() {
-    pending = false;
-    Close(strokeLog);
-    Rewrite(strokeLog);
+void clearStrokeLog(StrokeLog& log) {
+    log.pending = false;
+    Close(log.file);
+    Rewrite(log.file);
 }
 
-void compactStrokeLog() {
-    flushStrokeLog();
+void compactStrokeLog(StrokeLog& log) {
+    flushStrokeLog(log);
     if (programEnded()) return;
-    Close(strokeLog);
+    Close(log.file);
+    TextFile compacted;
     Assign(compacted, compactedLogName);
     Rewrite(compacted);
-    Reset(strokeLog);
-    if (!Eof(strokeLog)) {
-        StrokeRecord previous = readStroke(strokeLog);
+    Reset(log.file);
+    if (!Eof(log.file)) {
+        StrokeRecord previous = readStroke(log.file);
         writeStroke(compacted, previous);
-        while (!Eof(strokeLog)) {
-            const StrokeRecord next = readStroke(strokeLog);
+        while (!Eof(log.file)) {
+            const StrokeRecord next = readStroke(log.file);
             if (next == previous) continue;
             writeStroke(compacted, next);
             previous = next;
         }
     }
     Close(compacted);
-    Close(strokeLog);
-    Append(strokeLog);
+    Close(log.file);
+    Append(log.file);
 }
 
-std::uint64_t strokeLogLength() {
-    if (strokeLog.mode != TextFile::Mode::Output || programEnded()) return 0;
+std::uint64_t strokeLogLength(StrokeLog& log) {
+    if (log.file.mode != TextFile::Mode::Output || programEnded()) return 0;
     struct stat st {};
-    if (::fstat(strokeLog.out.fd, &st) != 0) {
-        runError(ioError(errno, IoOperation::Read, strokeLog.name), "read " + strokeLog.place);
+    if (::fstat(log.file.out.fd, &st) != 0) {
+        runError(ioError(errno, IoOperation::Read, log.file.name), "read " + log.file.place);
         return 0;
     }
-    return std::uint64_t(st.st_size) + strokeLog.out.used;
+    return std::uint64_t(st.st_size) + log.file.out.used;
 }
 
-std::string strokeLogText(std::uint64_t from) {
-    flushStrokeLog();
+std::string strokeLogText(StrokeLog& log, std::uint64_t from) {
+    flushStrokeLog(log);
     std::string text;
     if (programEnded()) return text;
-    const auto fail = [&text](IoOperation op, const char* what) {
-        runError(ioError(errno, op, strokeLog.name), std::string(what) + " " + strokeLog.place);
+    const auto fail = [&text, &log](IoOperation op, const char* what) {
+        runError(ioError(errno, op, log.file.name), std::string(what) + " " + log.file.place);
         text.clear();
         return text;
     };
-    const int fd = ::open(strokeLog.name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(log.file.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(IoOperation::Open, "open");
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -276,35 +271,35 @@ std::string strokeLogText(std::uint64_t from) {
     return text;
 }
 
-std::string cutStrokeLog(std::uint64_t length) {
-    std::string tail = strokeLogText(length);
+std::string cutStrokeLog(StrokeLog& log, std::uint64_t length) {
+    std::string tail = strokeLogText(log, length);
     // Reopened for appending: a writer left at the old end would leave a hole.
-    Close(strokeLog);
+    Close(log.file);
     if (programEnded()) return tail;
-    if (::truncate(strokeLog.name.c_str(), off_t(length)) != 0) {
-        runError(ioError(errno, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+    if (::truncate(log.file.name.c_str(), off_t(length)) != 0) {
+        runError(ioError(errno, IoOperation::Write, log.file.name), "write " + log.file.place);
         return tail;
     }
-    Append(strokeLog);
+    Append(log.file);
     // Through the flush, so the cut reaches the disk as any flush does.
-    pending = true;
-    flushStrokeLog();
+    log.pending = true;
+    flushStrokeLog(log);
     return tail;
 }
 
-void appendStrokeText(const std::string& text) {
+void appendStrokeText(StrokeLog& log, const std::string& text) {
     if (text.empty() || programEnded()) return;
-    if (int e = writeBytes(strokeLog.out, text.data(), text.size())) {
-        runError(ioError(e, IoOperation::Write, strokeLog.name), "write " + strokeLog.place);
+    if (int e = writeBytes(log.file.out, text.data(), text.size())) {
+        runError(ioError(e, IoOperation::Write, log.file.name), "write " + log.file.place);
         return;
     }
-    pending = true;
-    flushStrokeLog();
+    log.pending = true;
+    flushStrokeLog(log);
 }
 
-void removeStrokeLog() {
-    Close(strokeLog);
-    Erase(strokeLog);
+void removeStrokeLog(StrokeLog& log) {
+    Close(log.file);
+    Erase(log.file);
 }
 
 }  // namespace pixelmoor

@@ -101,7 +101,7 @@ bool saveScreenPpm(const Framebuffer& screen, const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     std::fprintf(f, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
-    static unsigned char row[kScreenWidth * 3];
+    unsigned char row[kScreenWidth * 3];
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const Rgb c = displayColor(screen.pixels[y * kScreenWidth + x]);

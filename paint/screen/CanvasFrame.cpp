@@ -1,6 +1,5 @@
 #include "CanvasFrame.hpp"
 
-#include "EditorState.hpp"
 #include "Graphics.hpp"
 #include "RegionDrawing.hpp"
 #include "Runtime.hpp"
@@ -9,8 +8,6 @@
 namespace pixelmoor {
 
 using namespace layout;
-
-FrameImages frameImages;
 
 namespace {
 void* capture(const Region& r) {
@@ -22,22 +19,24 @@ void* capture(const Region& r) {
 void putBack(const Region& r, const void* image) { PutImage(r.left(), r.top(), image, kCopyPut); }
 }  // namespace
 
-void saveFrameStrips() {
-    releaseFrameStrips();
+void saveFrameStrips(FrameImages& frameImages) {
+    releaseFrameStrips(frameImages);
     frameImages.topStrip = capture(kTopStrip);
     frameImages.bottomStrip = capture(kBottomStrip);
     frameImages.rightStrip = capture(kRightStrip);
     frameImages.statusArea = capture(kStatusArea);
 }
 
-void releaseFrameStrips() {
+void releaseFrameStrips(FrameImages& frameImages) {
     for (void** p : {&frameImages.topStrip, &frameImages.bottomStrip, &frameImages.rightStrip, &frameImages.statusArea}) {
         FreeMem(*p);
         *p = nullptr;
     }
 }
 
-void redrawCanvasFrame(bool restoreAll) {
+namespace {
+
+void drawFrameLines() {
     SetFillStyle(kSolidFill, 19);
     for (const Region& r : kFrameBars) bar(r);
     const int left = kCanvas.left(), top = kCanvas.top(), right = kCanvas.right(), bottom = kCanvas.bottom();
@@ -45,22 +44,30 @@ void redrawCanvasFrame(bool restoreAll) {
     Line(left, top, left, bottom);
     Line(left, bottom, right, bottom);
     Line(right, top, right, bottom);
-    if (editor.brushSize > 15) {
-        if (pointer.y < kNearTopStrip) putBack(kTopStrip, frameImages.topStrip);
-        if (pointer.y > kNearBottomStrip) putBack(kBottomStrip, frameImages.bottomStrip);
-        if (pointer.x > kNearRightStrip) putBack(kRightStrip, frameImages.rightStrip);
-    }
-    if (restoreAll) {
-        putBack(kTopStrip, frameImages.topStrip);
-        putBack(kBottomStrip, frameImages.bottomStrip);
-        putBack(kRightStrip, frameImages.rightStrip);
+}
+
+}  // namespace
+
+void redrawCanvasFrame(const FrameImages& frameImages, int brushSize, int x, int y) {
+    drawFrameLines();
+    if (brushSize > 15) {
+        if (y < kNearTopStrip) putBack(kTopStrip, frameImages.topStrip);
+        if (y > kNearBottomStrip) putBack(kBottomStrip, frameImages.bottomStrip);
+        if (x > kNearRightStrip) putBack(kRightStrip, frameImages.rightStrip);
     }
 }
 
-void restoreStatusArea() { putBack(kStatusArea, frameImages.statusArea); }
+void restoreCanvasFrame(const FrameImages& frameImages) {
+    drawFrameLines();
+    putBack(kTopStrip, frameImages.topStrip);
+    putBack(kBottomStrip, frameImages.bottomStrip);
+    putBack(kRightStrip, frameImages.rightStrip);
+}
 
-void showStatusMessage(const char* text, int color) {
-    restoreStatusArea();
+void restoreStatusArea(const FrameImages& frameImages) { putBack(kStatusArea, frameImages.statusArea); }
+
+void showStatusMessage(const FrameImages& frameImages, const char* text, int color) {
+    restoreStatusArea(frameImages);
     SetTextStyle(kSmallFont, kHorizontal, 4);
     SetColor(color);
     OutTextXY(layout::kStatusTextX, layout::kStatusTextY, text);

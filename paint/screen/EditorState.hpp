@@ -1,5 +1,7 @@
 #pragma once
-// The two program-wide records of the paint program.
+// The editor's two records: what the editor is set to and doing, and the
+// pointer's last reading. The program context holds them; each part gets them
+// as arguments.
 #include <cstdint>
 #include <string>
 
@@ -54,9 +56,6 @@ struct EditorState {
     std::int16_t lastX = 0, lastY = 0;
     bool quitRequested = false;
 };
-
-extern PointerState pointer;
-extern EditorState editor;
 
 // The canvas band where painting and region clicks act (strict bounds).
 inline bool inCanvasBand(int x, int y) { return layout::kCanvasBand.contains(x, y); }

@@ -5,7 +5,7 @@
 
 namespace pixelmoor {
 
-void selectRegionCorner(int step) {
+void selectRegionCorner(EditorState& editor, const PointerState& pointer, int step) {
     const int x = pointer.x, y = pointer.y;
     if (step == 1) {
         PutPixel(x - 1, y - 1, 40);

@@ -8,12 +8,8 @@
 
 namespace pixelmoor {
 
-namespace {
-int lockFd = -1;
-}
-
-bool lockRunFolder() {
-    unlockRunFolder();
+bool lockRunFolder(RunLock& lock) {
+    unlockRunFolder(lock);
     const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder we cannot open cannot be shared either: the work files fail later with their own report.
     if (fd < 0) return true;
@@ -24,13 +20,13 @@ bool lockRunFolder() {
         ::close(fd);
         return false;
     }
-    lockFd = fd;
+    lock.fd = fd;
     return true;
 }
 
-void unlockRunFolder() {
-    if (lockFd >= 0) ::close(lockFd);
-    lockFd = -1;
+void unlockRunFolder(RunLock& lock) {
+    if (lock.fd >= 0) ::close(lock.fd);
+    lock.fd = -1;
 }
 
 std::string runFolderName() {

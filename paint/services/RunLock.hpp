@@ -4,11 +4,16 @@
 
 namespace pixelmoor {
 
+// The lock held on the working folder: its descriptor, -1 when none is held.
+struct RunLock {
+    int fd = -1;
+};
+
 // Takes an exclusive advisory lock on the working folder itself (nothing is
 // created or truncated); the lock goes with the process. Returns false while
 // another process holds it.
-bool lockRunFolder();
-void unlockRunFolder();
+bool lockRunFolder(RunLock& lock);
+void unlockRunFolder(RunLock& lock);
 // The working folder's absolute name, for messages.
 std::string runFolderName();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -160,4 +161,20 @@ void Erase(TextFile& f) {
 void abandonOpenFiles() {
     auto& v = openFiles();
     while (!v.empty()) closeQuietly(*v.back());
+}
+
+namespace {
+
+void flushWrittenFiles() {
+    for (TextFile* f : openFiles())
+        if (f->mode == TextFile::Mode::Output && f->out.tempPath.empty()) flushText(f->out);
+}
+
+}  // namespace
+
+void keepWrittenFilesAtExit() {
+    // The list is made first, so that it outlives the handler at exit.
+    openFiles();
+    static const bool registered = std::atexit(flushWrittenFiles) == 0;
+    (void)registered;
 }

@@ -47,3 +47,6 @@ void Erase(TextFile& f);
 // At the end of the program: files written in place keep what was written,
 // unfinished replacements are dropped and the old files stay as they were.
 void abandonOpenFiles();
+// When the process ends through exit() from inside a call: files written in place
+// get what their buffers hold. Registered once, however often it is called.
+void keepWrittenFilesAtExit();

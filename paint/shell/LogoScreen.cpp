@@ -4,6 +4,7 @@
 #include "Graphics.hpp"
 #include "MouseService.hpp"
 #include "PointerSprite.hpp"
+#include "ProgramContext.hpp"
 #include "ResourceImages.hpp"
 #include "Runtime.hpp"
 #include "ScreenActions.hpp"
@@ -12,11 +13,13 @@
 
 namespace pixelmoor {
 
-StartClick showLogoScreen() {
+StartClick showLogoScreen(ProgramContext& p) {
+    EditorState& editor = p.editor;
+    PointerState& pointer = p.pointer;
     StartClick click;
     editor.cursorName = Cursor::Hand;
-    setPointerLimits(layout::kPointerArea);
-    allocateSpriteBuffer();
+    setPointerLimits(pointer, layout::kPointerArea);
+    allocateSpriteBuffer(p.sprite);
     Randomize();
     const int r = Random(4);
     SetFillStyle(kSolidFill, 19);
@@ -25,14 +28,14 @@ StartClick showLogoScreen() {
     // A resource image that could not be read, or no memory for the glyph.
     if (programEnded()) return click;
     for (;;) {
-        readPointer();
-        setHotspot();
-        saveUnderPointer(pointer.x, pointer.y);
-        drawCursor();
+        readPointer(pointer);
+        setHotspot(editor);
+        saveUnderPointer(p.sprite, editor, pointer.x, pointer.y);
+        drawCursor(editor, pointer);
         Delay(500);
-        restoreUnderPointer(pointer.x, pointer.y);
+        restoreUnderPointer(p.sprite, editor, pointer.x, pointer.y);
         if (layout::kStartButton.contains(pointer.x, pointer.y) && pointer.leftButton) {
-            click = {device().clockMillis(), pointer.x, pointer.y};
+            click = {p.device.clockMillis(), pointer.x, pointer.y};
             break;
         }
         if (endRequested() || programEnded()) break;

@@ -3,6 +3,8 @@
 
 namespace pixelmoor {
 
+struct ProgramContext;
+
 // The click on the start button; x is -1 when the logo screen ended otherwise
 // (a closed window or a stop signal).
 struct StartClick {
@@ -12,6 +14,6 @@ struct StartClick {
 
 // The logo screen: picture, border and start button; returns after a click on
 // the button (or when the window is closed), with the screen cleared.
-StartClick showLogoScreen();
+StartClick showLogoScreen(ProgramContext& p);
 
 }  // namespace pixelmoor

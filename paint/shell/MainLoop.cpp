@@ -11,6 +11,7 @@
 #include "Painting.hpp"
 #include "Panels.hpp"
 #include "PointerSprite.hpp"
+#include "ProgramContext.hpp"
 #include "Runtime.hpp"
 #include "ScreenActions.hpp"
 #include "ScreenLayout.hpp"
@@ -26,34 +27,33 @@ using namespace layout;
 
 namespace {
 
-std::uint64_t lastLogFlush = 0;
-bool stopped = false;  // closed window or stop signal
-
-bool inside(const Region& r) { return r.contains(pointer.x, pointer.y); }
+bool inside(const ProgramContext& p, const Region& r) { return r.contains(p.pointer.x, p.pointer.y); }
 
 // A latched region: acts on a left press while the latch is off, and sets it.
-bool latchedPress(const Region& r) {
-    if (!inside(r) || !pointer.leftButton || editor.pressLatch) return false;
-    editor.pressLatch = true;
+bool latchedPress(ProgramContext& p, const Region& r) {
+    if (!inside(p, r) || !p.pointer.leftButton || p.editor.pressLatch) return false;
+    p.editor.pressLatch = true;
     return true;
 }
 
 // Also only for a press that began on the region.
-bool actionPress(const Region& r) { return r.contains(editor.pressX, editor.pressY) && latchedPress(r); }
+bool actionPress(ProgramContext& p, const Region& r) {
+    return r.contains(p.editor.pressX, p.editor.pressY) && latchedPress(p, r);
+}
 
 // Desktops take two clicks this close in time and place as one double-click.
 constexpr std::uint64_t kDoubleClickMillis = 1000;
 constexpr int kDoubleClickDistance = 5;
 
-bool restOfStartDoubleClick() {
-    const int dx = pointer.x - editor.startClickX, dy = pointer.y - editor.startClickY;
-    return editor.startClickX >= 0 && device().clockMillis() - editor.startClickMillis < kDoubleClickMillis &&
+bool restOfStartDoubleClick(const ProgramContext& p) {
+    const int dx = p.pointer.x - p.editor.startClickX, dy = p.pointer.y - p.editor.startClickY;
+    return p.editor.startClickX >= 0 && p.device.clockMillis() - p.editor.startClickMillis < kDoubleClickMillis &&
            dx <= kDoubleClickDistance && dx >= -kDoubleClickDistance && dy <= kDoubleClickDistance &&
            dy >= -kDoubleClickDistance;
 }
 
-void drawTileIndicator() {
-    SetColor(editor.tileMode ? 50 : 4);
+void drawTileIndicator(const ProgramContext& p) {
+    SetColor(p.editor.tileMode ? 50 : 4);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
     OutTextXY(layout::kTileGlyphX, layout::kTileGlyphY, "#");
     SetTextStyle(kDefaultFont, kHorizontal, 1);
@@ -62,128 +62,128 @@ void drawTileIndicator() {
 
 // Puts back the area under the pointer before drawing that may reach under it,
 // so that the next restore does not undo the drawing.
-void liftSprite() {
-    editor.spriteSaved = false;
-    restoreUnderPointer(editor.lastX, editor.lastY);
+void liftSprite(ProgramContext& p) {
+    p.editor.spriteSaved = false;
+    restoreUnderPointer(p.sprite, p.editor, p.editor.lastX, p.editor.lastY);
 }
 
 // The log reaches the file at the end of every press and at least once a second
 // while a button is held, so a kill loses at most the last second of painting.
-void keepLogCurrent() {
-    if (!strokesPending()) return;
-    const std::uint64_t now = device().clockMillis();
-    if ((pointer.leftButton || pointer.rightButton) && now - lastLogFlush < 1000) return;
-    flushStrokeLog();
-    lastLogFlush = now;
+void keepLogCurrent(ProgramContext& p) {
+    if (!strokesPending(p.log)) return;
+    const std::uint64_t now = p.device.clockMillis();
+    if ((p.pointer.leftButton || p.pointer.rightButton) && now - p.lastLogFlush < 1000) return;
+    flushStrokeLog(p.log);
+    p.lastLogFlush = now;
 }
 
 // Grid colour of the tile-size buttons: its own colour in tile mode, else
 // whatever lies inside the canvas, which paints an old grid over.
-int tileGridColor() { return editor.tileMode ? 193 : GetPixel(50, 50); }
+int tileGridColor(const ProgramContext& p) { return p.editor.tileMode ? 193 : GetPixel(50, 50); }
 
 // Which press a row's action takes, the pointer over its region.
-bool accepts(const ScreenAction& row) {
+bool accepts(ProgramContext& p, const ScreenAction& row) {
     const Region& r = row.region;
-    const bool either = pointer.leftButton || pointer.rightButton;
+    const bool either = p.pointer.leftButton || p.pointer.rightButton;
     switch (row.press) {
-    case Press::Held: return inside(r) && pointer.leftButton;
-    case Press::EitherHeld: return inside(r) && either;
-    case Press::EitherFree: return inside(r) && either && !editor.pressLatch;
-    case Press::Latched: return latchedPress(r);
-    case Press::BeganOn: return actionPress(r);
-    case Press::HeldBeganOn: return inside(r) && pointer.leftButton && r.contains(editor.pressX, editor.pressY);
+    case Press::Held: return inside(p, r) && p.pointer.leftButton;
+    case Press::EitherHeld: return inside(p, r) && either;
+    case Press::EitherFree: return inside(p, r) && either && !p.editor.pressLatch;
+    case Press::Latched: return latchedPress(p, r);
+    case Press::BeganOn: return actionPress(p, r);
+    case Press::HeldBeganOn: return inside(p, r) && p.pointer.leftButton && r.contains(p.editor.pressX, p.editor.pressY);
     case Press::EveryPass: return true;
     }
     return false;
 }
 
-bool testedNow(When when) {
+bool testedNow(const ProgramContext& p, When when) {
     switch (when) {
-    case When::Painting: return !editor.pointerMode;
-    case When::Selecting: return editor.pointerMode;
+    case When::Painting: return !p.editor.pointerMode;
+    case When::Selecting: return p.editor.pointerMode;
     case When::Always: return true;
     }
     return false;
 }
 
-void chooseTool(const ScreenAction& row) { editor.tool = row.tool; }
-void chooseSize(const ScreenAction& row) { editor.brushSize = std::uint8_t(row.value); }
-void chooseColor(const ScreenAction&) { pickColor(); }
+void chooseTool(ProgramContext& p, const ScreenAction& row) { p.editor.tool = row.tool; }
+void chooseSize(ProgramContext& p, const ScreenAction& row) { p.editor.brushSize = std::uint8_t(row.value); }
+void chooseColor(ProgramContext& p, const ScreenAction&) { pickColor(p.editor, p.pointer); }
 
-void paintStroke(const ScreenAction&) {
-    liftSprite();
-    if (!stepOpen()) beginStep(StepKind::Paint);
-    paintAtPointer();
+void paintStroke(ProgramContext& p, const ScreenAction&) {
+    liftSprite(p);
+    if (!stepOpen(p.undo)) beginStep(p.undo, p.log, p.editor, StepKind::Paint);
+    paintAtPointer(p);
 }
 
-void enterName(const ScreenAction&) {
-    liftSprite();
-    enterFileName();
+void enterName(ProgramContext& p, const ScreenAction&) {
+    liftSprite(p);
+    enterFileName(p.editor, p.frame, p.device);
     // The entry read no pointer: a press after it is a new one.
-    editor.leftWasDown = false;
+    p.editor.leftWasDown = false;
 }
 
-void save(const ScreenAction&) {
-    compactStrokeLog();
-    saveDrawing();
-    if (!programEnded()) device().filesChanged();
+void save(ProgramContext& p, const ScreenAction&) {
+    compactStrokeLog(p.log);
+    saveDrawing(p.editor.fileName);
+    if (!programEnded()) p.device.filesChanged();
 }
 
-void exportFiles(const ScreenAction&) {
-    flushStrokeLog();
-    if (editor.tileMode) {
-        exportTiles();
+void exportFiles(ProgramContext& p, const ScreenAction&) {
+    flushStrokeLog(p.log);
+    if (p.editor.tileMode) {
+        exportTiles(p.editor, p.frame);
     } else {
-        exportRegion();
+        exportRegion(p.editor);
     }
-    if (!programEnded()) device().filesChanged();
+    if (!programEnded()) p.device.filesChanged();
 }
 
-void importPicture(const ScreenAction&) {
-    flushStrokeLog();
-    beginStep(StepKind::Import);
-    importImage();
-    endStep();
+void importPicture(ProgramContext& p, const ScreenAction&) {
+    flushStrokeLog(p.log);
+    beginStep(p.undo, p.log, p.editor, StepKind::Import);
+    importImage(p.editor, p.frame);
+    endStep(p.undo, p.log);
 }
 
-void openFile(const ScreenAction&) {
-    flushStrokeLog();
-    beginStep(StepKind::Open);
-    openDrawing();
-    endStep();
+void openFile(ProgramContext& p, const ScreenAction&) {
+    flushStrokeLog(p.log);
+    beginStep(p.undo, p.log, p.editor, StepKind::Open);
+    openDrawing(p.log, p.frame, p.editor, p.device);
+    endStep(p.undo, p.log);
 }
 
-void startNew(const ScreenAction&) {
-    beginStep(StepKind::New);
-    newDrawingSequence();
-    endStep();
-    if (!programEnded()) device().filesChanged();  // the emptied log
+void startNew(ProgramContext& p, const ScreenAction&) {
+    beginStep(p.undo, p.log, p.editor, StepKind::New);
+    newDrawingSequence(p);
+    endStep(p.undo, p.log);
+    if (!programEnded()) p.device.filesChanged();  // the emptied log
 }
 
-void toggleTileMode(const ScreenAction&) { editor.tileMode = !editor.tileMode; }
-void tileGrid(const ScreenAction& row) { drawTileGrid(row.value, tileGridColor()); }
-void startSelection(const ScreenAction&) { editor.pointerMode = true; }
+void toggleTileMode(ProgramContext& p, const ScreenAction&) { p.editor.tileMode = !p.editor.tileMode; }
+void tileGrid(ProgramContext& p, const ScreenAction& row) { drawTileGrid(p.editor, row.value, tileGridColor(p)); }
+void startSelection(ProgramContext& p, const ScreenAction&) { p.editor.pointerMode = true; }
 
 // Two clicks on the canvas band set the region's corners and end the selection.
-void placeCorner(const ScreenAction& row) {
-    pollPointer();
-    if (latchedPress(row.region)) {
-        liftSprite();
-        if (editor.firstCornerSet && !editor.secondCornerSet) selectRegionCorner(2);
-        if (!editor.firstCornerSet) selectRegionCorner(1);
+void placeCorner(ProgramContext& p, const ScreenAction& row) {
+    pollPointer(p);
+    if (latchedPress(p, row.region)) {
+        liftSprite(p);
+        if (p.editor.firstCornerSet && !p.editor.secondCornerSet) selectRegionCorner(p.editor, p.pointer, 2);
+        if (!p.editor.firstCornerSet) selectRegionCorner(p.editor, p.pointer, 1);
     }
-    if (editor.firstCornerSet && editor.secondCornerSet) {
-        editor.pointerMode = false;
-        editor.firstCornerSet = false;
-        editor.secondCornerSet = false;
+    if (p.editor.firstCornerSet && p.editor.secondCornerSet) {
+        p.editor.pointerMode = false;
+        p.editor.firstCornerSet = false;
+        p.editor.secondCornerSet = false;
     }
 }
 
-void requestExit(const ScreenAction&) { editor.quitRequested = true; }
+void requestExit(ProgramContext& p, const ScreenAction&) { p.editor.quitRequested = true; }
 
 struct Binding {
     Act act;
-    void (*run)(const ScreenAction& row);
+    void (*run)(ProgramContext& p, const ScreenAction& row);
 };
 constexpr Binding kBindings[] = {
     {Act::ChooseTool, chooseTool},
@@ -213,23 +213,23 @@ static_assert(everyActionBound(), "a row's action is found by its number");
 
 }  // namespace
 
-void pollPointer() {
-    readPointer();
-    if (!editor.spriteSaved) drawReadout(pointer.x, pointer.y);
-    chooseCursor();
-    if (!pointer.leftButton) editor.pressLatch = false;
-    if (pointer.leftButton && !editor.leftWasDown) {
-        editor.pressX = pointer.x;
-        editor.pressY = pointer.y;
-        if (restOfStartDoubleClick()) {
-            editor.pressLatch = true;
-            editor.pressX = editor.pressY = -1;
+void pollPointer(ProgramContext& p) {
+    readPointer(p.pointer);
+    if (!p.editor.spriteSaved) drawReadout(p.editor, p.pointer.x, p.pointer.y);
+    chooseCursor(p.editor, p.pointer);
+    if (!p.pointer.leftButton) p.editor.pressLatch = false;
+    if (p.pointer.leftButton && !p.editor.leftWasDown) {
+        p.editor.pressX = p.pointer.x;
+        p.editor.pressY = p.pointer.y;
+        if (restOfStartDoubleClick(p)) {
+            p.editor.pressLatch = true;
+            p.editor.pressX = p.editor.pressY = -1;
         }
     }
-    editor.leftWasDown = pointer.leftButton != 0;
+    p.editor.leftWasDown = p.pointer.leftButton != 0;
 }
 
-void resetRegion() {
+void resetRegion(EditorState& editor) {
     const EditorState start;
     editor.pointerMode = start.pointerMode;
     editor.regionX1 = start.regionX1;
@@ -240,66 +240,66 @@ void resetRegion() {
     editor.secondCornerSet = start.secondCornerSet;
 }
 
-void newDrawingSequence() {
-    editor.pressLatch = true;
+void newDrawingSequence(ProgramContext& p) {
+    p.editor.pressLatch = true;
     ClearDevice();
-    clearStrokeLog();
+    clearStrokeLog(p.log);
     drawMenus();
     drawSidePanel();
-    resetRegion();
-    drawTilePanel();
-    showFileName();
+    resetRegion(p.editor);
+    drawTilePanel(p.editor);
+    showFileName(p.frame, p.editor);
 }
 
-void editorPass() {
-    pollPointer();
-    drawTileIndicator();
-    undoKeysPass();
+void editorPass(ProgramContext& p) {
+    pollPointer(p);
+    drawTileIndicator(p);
+    undoKeysPass(p);
     // Every action acts on a press; a glyph resting on the screen goes first, so
     // nothing draws under it or reads its pixels.
-    if (!editor.pointerMode && editor.spriteSaved && (pointer.leftButton || pointer.rightButton)) liftSprite();
+    if (!p.editor.pointerMode && p.editor.spriteSaved && (p.pointer.leftButton || p.pointer.rightButton)) liftSprite(p);
     for (const ScreenAction& row : kScreenActions)
-        if (testedNow(row.when) && accepts(row)) kBindings[std::size_t(row.act)].run(row);
+        if (testedNow(p, row.when) && accepts(p, row)) kBindings[std::size_t(row.act)].run(p, row);
     // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
-    if (endRequested()) stopped = true;
-    keepLogCurrent();
+    if (endRequested()) p.stopped = true;
+    keepLogCurrent(p);
 }
 
-void editorLoop() {
-    lastLogFlush = device().clockMillis();
-    stopped = endRequested();
-    resetUndoKeys();
-    while (!editor.quitRequested && !stopped && !programEnded()) {
-        editorPass();
+void editorLoop(ProgramContext& p) {
+    p.lastLogFlush = p.device.clockMillis();
+    p.stopped = endRequested();
+    resetUndoKeys(p.undo);
+    while (!p.editor.quitRequested && !p.stopped && !programEnded()) {
+        editorPass(p);
         // A run-time error in the pass: nothing more is drawn or shown.
         if (programEnded()) return;
-        const bool moved = showSprite();
+        const bool moved = showSprite(p.sprite, p.editor, p.pointer);
         Delay(0);  // the pass's one wait: the screen is shown with the glyph, the next reading comes
-        if (moved) eraseMovedSprite();
+        if (moved) eraseMovedSprite(p.sprite, p.editor);
     }
 }
 
-bool stopRequested() { return stopped; }
+bool stopRequested(const ProgramContext& p) { return p.stopped; }
 
-void exitSequence() {
-    setPointerLimits(kWholeScreen);
-    releaseSpriteBuffer();
-    releaseFrameStrips();
+void exitSequence(ProgramContext& p) {
+    setPointerLimits(p.pointer, kWholeScreen);
+    releaseSpriteBuffer(p.sprite);
+    releaseFrameStrips(p.frame);
     ClearDevice();
     CloseGraph();
-    removeStrokeLog();
+    removeStrokeLog(p.log);
 }
 
-int endKeepingLog() {
-    setPointerLimits(kWholeScreen);
-    releaseSpriteBuffer();
-    releaseFrameStrips();
+int endKeepingLog(ProgramContext& p) {
+    setPointerLimits(p.pointer, kWholeScreen);
+    releaseSpriteBuffer(p.sprite);
+    releaseFrameStrips(p.frame);
     if (graphicsReady()) {
         ClearDevice();
         CloseGraph();
     }
     // Flushed and kept: the next start-up recovers it.
-    if (strokeLog.mode != TextFile::Mode::Closed) Close(strokeLog);
+    if (p.log.file.mode != TextFile::Mode::Closed) Close(p.log.file);
     const int signo = stopSignalReceived();
     return signo != 0 ? 128 + signo : 0;
 }

@@ -13,7 +13,7 @@ void mouseStartupCheck() {
 
 void resetMouse() { mouseReset(); }
 
-void readPointer() {
+void readPointer(PointerState& pointer) {
     int x = 0, y = 0;
     unsigned buttons = 0;
     mouseRead(x, y, buttons);
@@ -24,10 +24,10 @@ void readPointer() {
     pointer.middleButton = std::uint8_t(buttons & 4);
 }
 
-void setPointerLimits(int x1, int y1, int x2, int y2) {
+void setPointerLimits(PointerState& pointer, int x1, int y1, int x2, int y2) {
     mouseSetHorizontalLimits(x1, x2);
     mouseSetVerticalLimits(y1, y2);
-    readPointer();
+    readPointer(pointer);
 }
 
 }  // namespace pixelmoor

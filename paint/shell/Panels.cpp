@@ -46,7 +46,7 @@ void drawSidePanel() {
     drawArt(layout::Art::Sizes);
 }
 
-void drawTilePanel() {
+void drawTilePanel(const EditorState& editor) {
     drawArt(layout::Art::TileButtons);
     SetColor(editor.tileMode ? 46 : 40);
     SetTextStyle(kDefaultFont, kHorizontal, 2);
@@ -55,7 +55,7 @@ void drawTilePanel() {
     SetColor(15);
 }
 
-void drawTileGrid(int size, int color) {
+void drawTileGrid(EditorState& editor, int size, int color) {
     editor.tileSize = std::uint8_t(size);
     const layout::TileGrid grid = layout::tileGrid(size);
     if (grid.rows == 0) return;
@@ -81,7 +81,7 @@ void labelled(int y, const char* label, int value) {
 
 }  // namespace
 
-void drawReadout(int x, int y) {
+void drawReadout(const EditorState& editor, int x, int y) {
     const int under = GetPixel(x, y);
     SetFillStyle(kSolidFill, 19);
     bar(layout::kReadoutTop);

@@ -1,4 +1,5 @@
 #pragma once
+#include "EditorState.hpp"
 
 namespace pixelmoor {
 // The editor's panels, drawn from the resource images and by hand.
@@ -8,9 +9,10 @@ void drawMenus();
 // Right panel, palette grid, canvas and brush-size panel.
 void drawSidePanel();
 // Tile panel and the tile-mode indicator.
-void drawTileGrid(int size, int color);
-void drawTilePanel();
+// The grid of the chosen tile size; the size becomes the editor's.
+void drawTileGrid(EditorState& editor, int size, int color);
+void drawTilePanel(const EditorState& editor);
 // The coordinate and colour readout in the top-left corner, for the pointer at x, y.
-void drawReadout(int x, int y);
+void drawReadout(const EditorState& editor, int x, int y);
 
 }  // namespace pixelmoor

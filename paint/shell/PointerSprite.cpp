@@ -10,16 +10,14 @@
 
 namespace pixelmoor {
 
-void* spriteBuffer = nullptr;
-
-void allocateSpriteBuffer() {
-    releaseSpriteBuffer();
-    spriteBuffer = GetMem(ImageSize(0, 0, 25, 25));
+void allocateSpriteBuffer(PointerSprite& sprite) {
+    releaseSpriteBuffer(sprite);
+    sprite.under = GetMem(ImageSize(0, 0, 25, 25));
 }
 
-void releaseSpriteBuffer() {
-    FreeMem(spriteBuffer);
-    spriteBuffer = nullptr;
+void releaseSpriteBuffer(PointerSprite& sprite) {
+    FreeMem(sprite.under);
+    sprite.under = nullptr;
 }
 
 namespace {
@@ -56,7 +54,7 @@ Cursor cursorNamed(std::string_view name) {
     return Cursor(std::size(kCursors));  // no cursor: draws nothing, keeps the hot spot
 }
 
-void chooseCursor() {
+void chooseCursor(EditorState& editor, const PointerState& pointer) {
     const int x = pointer.x, y = pointer.y;
     if (inCanvasBand(x, y)) {
         if (const ToolInfo* tool = toolOf(editor.tool)) editor.cursorName = tool->cursor;
@@ -68,7 +66,7 @@ void chooseCursor() {
     if (y < band.y1 || y > band.y2) editor.cursorName = Cursor::Hand;
 }
 
-void setHotspot() {
+void setHotspot(EditorState& editor) {
     const CursorInfo* info = infoOf(editor.cursorName);
     if (!info) return;
     if (info->brushHotspot) {
@@ -81,43 +79,45 @@ void setHotspot() {
     }
 }
 
-void saveUnderPointer(int px, int py) {
+void saveUnderPointer(const PointerSprite& sprite, const EditorState& editor, int px, int py) {
     const int left = px - editor.hotspotX, top = py - editor.hotspotY;
-    GetImage(left, top, left + 25, top + 25, spriteBuffer);
+    GetImage(left, top, left + 25, top + 25, sprite.under);
 }
 
-void restoreUnderPointer(int px, int py) {
-    PutImage(px - editor.hotspotX, py - editor.hotspotY, spriteBuffer, kCopyPut);
+void restoreUnderPointer(const PointerSprite& sprite, const EditorState& editor, int px, int py) {
+    PutImage(px - editor.hotspotX, py - editor.hotspotY, sprite.under, kCopyPut);
 }
 
-void drawCursor() {
+void drawCursor(const EditorState& editor, const PointerState& pointer) {
     const GlyphSnapshot glyph{editor.brushSize, editor.tool, editor.primaryColor};
     if (const CursorInfo* info = infoOf(editor.cursorName))
         info->draw(pointer.x - editor.hotspotX, pointer.y - editor.hotspotY, glyph);
 }
 
-bool showSprite() {
+bool showSprite(const PointerSprite& sprite, EditorState& editor, const PointerState& pointer) {
     const int x = pointer.x, y = pointer.y;
     if (x == editor.lastX && y == editor.lastY) {
         if (!editor.spriteSaved) {
-            saveUnderPointer(x, y);
+            saveUnderPointer(sprite, editor, x, y);
             editor.spriteSaved = true;
         }
-        drawCursor();
+        drawCursor(editor, pointer);
         return false;
     }
     if (editor.spriteSaved) {
-        restoreUnderPointer(editor.lastX, editor.lastY);
+        restoreUnderPointer(sprite, editor, editor.lastX, editor.lastY);
         editor.spriteSaved = false;
     }
     editor.lastX = std::int16_t(x);
     editor.lastY = std::int16_t(y);
-    setHotspot();
-    saveUnderPointer(editor.lastX, editor.lastY);
-    drawCursor();
+    setHotspot(editor);
+    saveUnderPointer(sprite, editor, editor.lastX, editor.lastY);
+    drawCursor(editor, pointer);
     return true;
 }
 
-void eraseMovedSprite() { restoreUnderPointer(editor.lastX, editor.lastY); }
+void eraseMovedSprite(const PointerSprite& sprite, const EditorState& editor) {
+    restoreUnderPointer(sprite, editor, editor.lastX, editor.lastY);
+}
 
 }  // namespace pixelmoor

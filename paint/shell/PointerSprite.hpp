@@ -8,7 +8,10 @@
 
 namespace pixelmoor {
 
-extern void* spriteBuffer;
+// The area under the glyph, saved while the glyph is drawn over it.
+struct PointerSprite {
+    void* under = nullptr;
+};
 
 // The glyph's name ("hand", "pen", "eraser", "spray", "fill", "pointer").
 const char* cursorName(Cursor c);
@@ -16,22 +19,22 @@ const char* cursorName(Cursor c);
 // leaves the hot spot as it is.
 Cursor cursorNamed(std::string_view name);
 
-void allocateSpriteBuffer();
-void releaseSpriteBuffer();
+void allocateSpriteBuffer(PointerSprite& sprite);
+void releaseSpriteBuffer(PointerSprite& sprite);
 // Glyph from the pointer position, the tool and pointer mode.
-void chooseCursor();
+void chooseCursor(EditorState& editor, const PointerState& pointer);
 // Hot spot of the current glyph.
-void setHotspot();
-void saveUnderPointer(int px, int py);
-void restoreUnderPointer(int px, int py);
+void setHotspot(EditorState& editor);
+void saveUnderPointer(const PointerSprite& sprite, const EditorState& editor, int px, int py);
+void restoreUnderPointer(const PointerSprite& sprite, const EditorState& editor, int px, int py);
 // Draws the current glyph at the pointer.
-void drawCursor();
+void drawCursor(const EditorState& editor, const PointerState& pointer);
 // End of every editor pass, before its wait: saves the area under a glyph that
 // moved and draws the glyph. Returns true when it moved: the wait shows it, and
 // eraseMovedSprite then takes it off so that it leaves no trace. A glyph resting
 // in place stays on the screen.
-bool showSprite();
-void eraseMovedSprite();
+bool showSprite(const PointerSprite& sprite, EditorState& editor, const PointerState& pointer);
+void eraseMovedSprite(const PointerSprite& sprite, const EditorState& editor);
 
 // What the pen and eraser glyphs draw from: the brush, tool and colour in effect.
 struct GlyphSnapshot {

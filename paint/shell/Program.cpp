@@ -6,6 +6,7 @@
 #include "LogoScreen.hpp"
 #include "Panels.hpp"
 #include "PointerSprite.hpp"
+#include "ProgramContext.hpp"
 #include "Graphics.hpp"
 #include "MainLoop.hpp"
 #include "MouseService.hpp"
@@ -18,7 +19,7 @@
 #include "WorkFileNames.hpp"
 
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 #include "Directories.hpp"
@@ -27,34 +28,30 @@ namespace pixelmoor {
 
 namespace {
 
-// Xlib ends the process from inside a call when the display goes away: the
-// records still in the buffer are handed to the file on the way out.
-void flushLogAtExit() {
-    if (strokeLog.mode == TextFile::Mode::Output) flushText(strokeLog.out);
-}
-
 // Returns early when the program has ended (programEnded()).
-void startUp() {
+void startUp(ProgramContext& p) {
     mouseStartupCheck();
     if (programEnded()) return;
     const int driver = InstallUserDriver("svga256");
     // Without a display the graphics error comes first and alone.
-    if (!lockRunFolder() && device().displayPresent()) {
+    if (!lockRunFolder(p.runLock) && p.device.displayPresent()) {
         std::fprintf(stderr, "Pixelmoor is already running in the folder %s\n", runFolderName().c_str());
-        device().showFailure("Pixelmoor is already running in the folder " + runFolderName() +
+        p.device.showFailure("Pixelmoor is already running in the folder " + runFolderName() +
                              ".\n\nSwitch to its window: only one copy works in a folder at a time.");
         return haltProgram(1);
     }
     InitGraph(driver, 2, "");
-    const StartClick startClick = showLogoScreen();
+    const StartClick startClick = showLogoScreen(p);
     // Closed on the logo screen: a leftover log stays exactly as it is.
     if (programEnded() || startClick.x < 0) return;
-    const LeftoverLog leftover = openStrokeLog();
+    const LeftoverLog leftover = openStrokeLog(p.log);
     if (programEnded()) return;
 
     // The editor starts from the record's own values, whatever the logo screen left.
+    EditorState& editor = p.editor;
+    const PointerState& pointer = p.pointer;
     editor = EditorState{};
-    setPointerLimits(layout::kPointerArea);
+    setPointerLimits(p.pointer, layout::kPointerArea);
     // The press that left the logo screen, if still held (the start button lies
     // over the export button), must not act in the editor.
     editor.pressLatch = pointer.leftButton != 0;
@@ -65,43 +62,48 @@ void startUp() {
 
     drawMenus();
     drawSidePanel();
-    drawTilePanel();
+    drawTilePanel(editor);
 
-    readPointer();
+    readPointer(p.pointer);
     editor.lastX = pointer.x;
     editor.lastY = pointer.y;
-    saveFrameStrips();
+    saveFrameStrips(p.frame);
     if (programEnded()) return;
 
-    showFileName();
-    if (leftover.records > 0 && !replayStrokeLog()) return;
+    showFileName(p.frame, editor);
+    if (leftover.records > 0 && !replayStrokeLog(p.frame, editor, p.device)) return;
     if (programEnded()) return;
     if (!leftover.keptName.empty())
-        showStatusMessage(("Damage cut: " + leftover.keptName).c_str(), 40);
+        showStatusMessage(p.frame, ("Damage cut: " + leftover.keptName).c_str(), 40);
     else if (leftover.records > 0)
-        showStatusMessage("Work restored", 48);
+        showStatusMessage(p.frame, "Work restored", 48);
 }
 
 }  // namespace
 
 int runPixelmoor(Device& d) {
-    installDevice(d);
+    // On the heap: the undo history's screen copy is too large for the browser's stack.
+    const auto program = std::make_unique<ProgramContext>(d);
+    return runPixelmoor(*program);
+}
+
+int runPixelmoor(ProgramContext& p) {
+    installDevice(p.device);
     forgetProgramEnd();
     installStopSignals();
-    static const bool flushRegistered = std::atexit(flushLogAtExit) == 0;
-    (void)flushRegistered;
-    pointer = PointerState{};
-    editor = EditorState{};
+    // Xlib ends the process from inside a call when the display goes away: the
+    // log's buffered records are handed to its file on the way out.
+    keepWrittenFilesAtExit();
     int exitCode = 0;
     // A failure may leave the program in another folder.
     const std::string workFolder = GetDir();
-    startUp();
-    if (!programEnded()) editorLoop();
+    startUp(p);
+    if (!programEnded()) editorLoop(p);
     if (!programEnded()) {
-        if (editor.quitRequested && !stopRequested())
-            exitSequence();
+        if (p.editor.quitRequested && !stopRequested(p))
+            exitSequence(p);
         else
-            exitCode = endKeepingLog();
+            exitCode = endKeepingLog(p);
     }
     // A run-time error or a halt anywhere above, the end steps' own included.
     if (programEnded()) exitCode = endExitCode();
@@ -110,10 +112,10 @@ int runPixelmoor(Device& d) {
     abandonOpenFiles();
     // Only a save that did not finish leaves a compacted copy.
     ::unlink((workFolder + "/" + compactedLogName).c_str());
-    releaseSpriteBuffer();
-    releaseFrameStrips();
+    releaseSpriteBuffer(p.sprite);
+    releaseFrameStrips(p.frame);
     if (graphicsReady()) CloseGraph();
-    unlockRunFolder();
+    unlockRunFolder(p.runLock);
     forgetStopSignal();
     // Told by the exit code: a next run in this process starts afresh.
     forgetProgramEnd();

@@ -8,12 +8,8 @@
 
 namespace pixelmoor {
 
-namespace {
-// The program's one reader of raster files; open only during a call.
-RasterReader rasterFile;
-}
-
 void drawRasterFile(const std::string& name, int offsetX, int offsetY, int transparentIndex) {
+    RasterReader rasterFile;
     if (programEnded() || openRaster(rasterFile, name, kPaintDialect) != 0) return;
     // False when the reading failed: the file is closed and the program ends.
     auto check = [&](IoError code) {

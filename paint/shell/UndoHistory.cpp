@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <string>
-#include <vector>
 
 #include "EditorState.hpp"
 #include "Graphics.hpp"
@@ -16,35 +14,6 @@ namespace pixelmoor {
 
 namespace {
 
-struct RegionFields {
-    std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-struct Step {
-    StepKind kind = StepKind::Paint;
-    int left = 0, top = 0, right = -1, bottom = -1;
-    // The rectangle as the other side of the step has it, in GetImage's form.
-    std::vector<std::uint8_t> image;
-    // The log is the first logKeep bytes and then the records of the side shown;
-    // logTail holds those of the other side.
-    std::uint64_t logKeep = 0;
-    std::string logTail;
-    RegionFields region;  // New only: the selection of the other side
-
-    std::size_t bytes() const { return image.size() + logTail.size(); }
-};
-
-struct History {
-    std::deque<Step> undo;
-    std::vector<Step> redo;
-    std::size_t bytes = 0;
-    bool open = false;
-    Step pending;
-    Framebuffer before{};  // the screen when the open step began
-    std::vector<std::uint8_t> scratch;
-};
-
-History history;
 
 // First column a step may change in row y: the readout is redrawn every pass.
 int firstColumn(int y) {
@@ -56,7 +25,7 @@ int firstColumn(int y) {
 }
 
 // The rectangle of the undo area where the screen differs from the one before; false if none.
-bool changedRectangle(const Framebuffer& was, const Framebuffer& now, Step& s) {
+bool changedRectangle(const Framebuffer& was, const Framebuffer& now, UndoStep& s) {
     s.left = kUndoRight + 1;
     s.right = kUndoLeft - 1;
     s.top = -1;
@@ -76,30 +45,32 @@ bool changedRectangle(const Framebuffer& was, const Framebuffer& now, Step& s) {
     return s.top >= 0;
 }
 
-RegionFields currentRegion() { return {editor.regionX1, editor.regionY1, editor.regionX2, editor.regionY2}; }
+RegionFields currentRegion(const EditorState& editor) {
+    return {editor.regionX1, editor.regionY1, editor.regionX2, editor.regionY2};
+}
 
-void applyRegion(const RegionFields& r) {
+void applyRegion(EditorState& editor, const RegionFields& r) {
     editor.regionX1 = r.x1;
     editor.regionY1 = r.y1;
     editor.regionX2 = r.x2;
     editor.regionY2 = r.y2;
 }
 
-void dropOldest() {
+void dropOldest(UndoHistory& history) {
     while (!history.undo.empty() && (history.undo.size() > kUndoStepLimit || history.bytes > kUndoMemoryLimit)) {
         history.bytes -= history.undo.front().bytes();
         history.undo.pop_front();
     }
 }
 
-void clearRedo() {
-    for (const Step& s : history.redo) history.bytes -= s.bytes();
+void clearRedo(UndoHistory& history) {
+    for (const UndoStep& s : history.redo) history.bytes -= s.bytes();
     history.redo.clear();
 }
 
 // Shows the other side of the step and keeps the side that was shown: undo and
 // redo are the same exchange.
-void exchange(Step& s) {
+void exchange(UndoHistory& history, StrokeLog& log, EditorState& editor, UndoStep& s) {
     if (s.top >= 0) {
         // Copied, not swapped: the step keeps a buffer of its own size.
         history.scratch.resize(s.image.size());
@@ -108,50 +79,50 @@ void exchange(Step& s) {
         std::memcpy(s.image.data(), history.scratch.data(), s.image.size());
     }
     const std::size_t oldTail = s.logTail.size();
-    std::string shown = cutStrokeLog(s.logKeep);
-    appendStrokeText(s.logTail);
+    std::string shown = cutStrokeLog(log, s.logKeep);
+    appendStrokeText(log, s.logTail);
     s.logTail = std::move(shown);
     history.bytes = history.bytes - oldTail + s.logTail.size();
     if (s.kind == StepKind::New) {
-        const RegionFields shownRegion = currentRegion();
-        applyRegion(s.region);
+        const RegionFields shownRegion = currentRegion(editor);
+        applyRegion(editor, s.region);
         s.region = shownRegion;
     }
 }
 
 }  // namespace
 
-void resetUndoHistory() {
+void resetUndoHistory(UndoHistory& history) {
     history.undo.clear();
     history.redo.clear();
     history.bytes = 0;
     history.open = false;
 }
 
-void beginStep(StepKind kind) {
-    if (history.open) endStep();
+void beginStep(UndoHistory& history, StrokeLog& log, const EditorState& editor, StepKind kind) {
+    if (history.open) endStep(history, log);
     history.open = true;
-    history.pending = Step{};
+    history.pending = UndoStep{};
     history.pending.kind = kind;
     history.before = screen();
     if (kind == StepKind::New) {
         history.pending.logKeep = 0;
-        history.pending.logTail = strokeLogText(0);
-        history.pending.region = currentRegion();
+        history.pending.logTail = strokeLogText(log, 0);
+        history.pending.region = currentRegion(editor);
     } else {
-        history.pending.logKeep = strokeLogLength();
+        history.pending.logKeep = strokeLogLength(log);
     }
 }
 
-bool stepOpen() { return history.open; }
+bool stepOpen(const UndoHistory& history) { return history.open; }
 
-void endStep() {
+void endStep(UndoHistory& history, StrokeLog& log) {
     // After the end the screen and the log may be part-way through the step.
     if (!history.open || programEnded()) return;
     history.open = false;
-    Step& s = history.pending;
+    UndoStep& s = history.pending;
     const bool drawn = changedRectangle(history.before, screen(), s);
-    const bool logged = s.kind == StepKind::New ? !s.logTail.empty() : strokeLogLength() != s.logKeep;
+    const bool logged = s.kind == StepKind::New ? !s.logTail.empty() : strokeLogLength(log) != s.logKeep;
     if (!drawn && !logged) return;
     if (drawn) {
         s.image.resize(ImageSize(s.left, s.top, s.right, s.bottom));
@@ -164,35 +135,35 @@ void endStep() {
     } else {
         s.top = -1;
     }
-    clearRedo();
+    clearRedo(history);
     history.bytes += s.bytes();
     history.undo.push_back(std::move(s));
-    dropOldest();
+    dropOldest(history);
 }
 
-bool undoStep() {
-    endStep();
+bool undoStep(UndoHistory& history, StrokeLog& log, EditorState& editor) {
+    endStep(history, log);
     if (history.undo.empty()) return false;
-    Step s = std::move(history.undo.back());
+    UndoStep s = std::move(history.undo.back());
     history.undo.pop_back();
-    exchange(s);
+    exchange(history, log, editor, s);
     history.redo.push_back(std::move(s));
     return true;
 }
 
-bool redoStep() {
-    endStep();
+bool redoStep(UndoHistory& history, StrokeLog& log, EditorState& editor) {
+    endStep(history, log);
     if (history.redo.empty()) return false;
-    Step s = std::move(history.redo.back());
+    UndoStep s = std::move(history.redo.back());
     history.redo.pop_back();
-    exchange(s);
+    exchange(history, log, editor, s);
     history.undo.push_back(std::move(s));
-    dropOldest();
+    dropOldest(history);
     return true;
 }
 
-std::size_t undoSteps() { return history.undo.size(); }
-std::size_t redoSteps() { return history.redo.size(); }
-std::size_t undoMemory() { return history.bytes; }
+std::size_t undoSteps(const UndoHistory& history) { return history.undo.size(); }
+std::size_t redoSteps(const UndoHistory& history) { return history.redo.size(); }
+std::size_t undoMemory(const UndoHistory& history) { return history.bytes; }
 
 }  // namespace pixelmoor

@@ -8,6 +8,7 @@
 #include "NameEntry.hpp"
 #include "Panels.hpp"
 #include "PointerSprite.hpp"
+#include "ProgramContext.hpp"
 #include "Runtime.hpp"
 #include "ScreenLayout.hpp"
 
@@ -18,67 +19,61 @@ using namespace layout;
 namespace {
 
 // Nothing may be drawn under a glyph resting on the screen, nor read from there.
-void liftGlyph() {
-    if (!editor.spriteSaved) return;
-    editor.spriteSaved = false;
-    restoreUnderPointer(editor.lastX, editor.lastY);
+void liftGlyph(ProgramContext& p) {
+    if (!p.editor.spriteSaved) return;
+    p.editor.spriteSaved = false;
+    restoreUnderPointer(p.sprite, p.editor, p.editor.lastX, p.editor.lastY);
 }
 
-// The undo message and when it goes; the status area as it showed it, so that
-// a later message is not wiped.
+// How long the undo message stays.
 constexpr std::uint64_t kUndoMessageMillis = 1500;
-std::uint64_t undoMessageEnd = 0;
-struct StatusPixels {
-    std::uint8_t rows[kStatusArea.bottom() - kStatusArea.top() + 1][kStatusArea.right() - kStatusArea.left() + 1];
-};
-StatusPixels undoMessageShown;
 
 void copyStatusArea(StatusPixels& to) {
     for (int y = kStatusArea.top(); y <= kStatusArea.bottom(); ++y)
         std::memcpy(to.rows[y - kStatusArea.top()], screen().pixels + y * kScreenWidth + kStatusArea.left(), sizeof to.rows[0]);
 }
 
-void showUndoMessage(const char* text) {
-    showStatusMessage(text, 64);
-    copyStatusArea(undoMessageShown);
-    undoMessageEnd = device().clockMillis() + kUndoMessageMillis;
+void showUndoMessage(ProgramContext& p, const char* text) {
+    showStatusMessage(p.frame, text, 64);
+    copyStatusArea(p.undo.messageShown);
+    p.undo.messageEnd = p.device.clockMillis() + kUndoMessageMillis;
 }
 
-void dropUndoMessage() {
-    if (undoMessageEnd == 0 || device().clockMillis() < undoMessageEnd) return;
-    undoMessageEnd = 0;
+void dropUndoMessage(ProgramContext& p) {
+    UndoHistory& h = p.undo;
+    if (h.messageEnd == 0 || p.device.clockMillis() < h.messageEnd) return;
+    h.messageEnd = 0;
     // The glyph may rest on the message.
-    liftGlyph();
-    static StatusPixels now;
-    copyStatusArea(now);
-    if (std::memcmp(&now, &undoMessageShown, sizeof now) == 0) showFileName();
+    liftGlyph(p);
+    copyStatusArea(h.statusNow);
+    if (std::memcmp(&h.statusNow, &h.messageShown, sizeof h.statusNow) == 0) showFileName(p.frame, p.editor);
 }
 
 }  // namespace
 
-void resetUndoKeys() {
-    resetUndoHistory();
-    undoMessageEnd = 0;
+void resetUndoKeys(UndoHistory& h) {
+    resetUndoHistory(h);
+    h.messageEnd = 0;
 }
 
-void undoKeysPass() {
-    if (pointer.leftButton || pointer.rightButton) return;
-    if (stepOpen()) {
-        liftGlyph();
-        endStep();
+void undoKeysPass(ProgramContext& p) {
+    if (p.pointer.leftButton || p.pointer.rightButton) return;
+    if (stepOpen(p.undo)) {
+        liftGlyph(p);
+        endStep(p.undo, p.log);
     }
-    dropUndoMessage();
-    const EditKey key = device().readEditKey();
+    dropUndoMessage(p);
+    const EditKey key = p.device.readEditKey();
     if (key == EditKey::None) return;
-    liftGlyph();
+    liftGlyph(p);
     const bool undo = key == EditKey::Undo;
-    if (undo ? undoStep() : redoStep()) {
+    if (undo ? undoStep(p.undo, p.log, p.editor) : redoStep(p.undo, p.log, p.editor)) {
         if (programEnded()) return;
-        drawReadout(pointer.x, pointer.y);
-        showUndoMessage(undo ? "Undone" : "Redone");
-        device().filesChanged();
+        drawReadout(p.editor, p.pointer.x, p.pointer.y);
+        showUndoMessage(p, undo ? "Undone" : "Redone");
+        p.device.filesChanged();
     } else {
-        showUndoMessage(undo ? "Nothing to undo" : "Nothing to redo");
+        showUndoMessage(p, undo ? "Nothing to undo" : "Nothing to redo");
     }
 }
 

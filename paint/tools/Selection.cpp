@@ -7,7 +7,7 @@ namespace pixelmoor {
 
 using namespace layout;
 
-void pickColor() {
+void pickColor(EditorState& editor, const PointerState& pointer) {
     if (!kPaletteGrid.contains(pointer.x, pointer.y)) return;
     // One row above the pointer: the hand glyph's hot spot pixel covers the pointer itself.
     if (pointer.leftButton) editor.primaryColor = std::uint8_t(GetPixel(pointer.x, pointer.y - 1));

@@ -1,4 +1,5 @@
 #pragma once
+#include "EditorState.hpp"
 
 namespace pixelmoor {
 // Clicks on the palette grid (the tool and size buttons are rows of the
@@ -6,6 +7,6 @@ namespace pixelmoor {
 
 // Left or right button over the palette grid takes the colour one row above the
 // pointer as primary or secondary colour and redraws the swatches.
-void pickColor();
+void pickColor(EditorState& editor, const PointerState& pointer);
 
 }  // namespace pixelmoor

@@ -23,7 +23,13 @@ void ProgramRun::installArtwork() {
 
 int ProgramRun::run() {
     ScopedChdir in(bin());
-    return runPixelmoor(dev);
+    program = std::make_unique<ProgramContext>(dev);
+    return runPixelmoor(*program);
+}
+
+std::string ProgramRun::logOnDisk() {
+    flushText(program->log.file.out);
+    return readFile("savebuf.buf");
 }
 
 void passLogoScreen(HeadlessDevice& d) {

@@ -1,9 +1,11 @@
 #pragma once
 // Runs the whole paint program in-process on the headless device, in a fresh
 // run folder (bin/ as the working directory, images/ and extimgs/ beside it).
+#include <memory>
 #include <string>
 
 #include "HeadlessDevice.hpp"
+#include "ProgramContext.hpp"
 #include "ScreenLayout.hpp"
 #include "TestSupport.hpp"
 
@@ -16,8 +18,13 @@ struct ProgramRun {
     ProgramRun();
     // Copies the generated resource images into bin/ (when the build made them).
     void installArtwork();
+    // The program of the last run, fresh for each; what the tests look at
+    // during (from dev.onWait) and after a run.
+    std::unique_ptr<ProgramContext> program;
     // Runs the program with the script queued on dev; returns its exit code.
     int run();
+    // The stroke log as it stands on disk, read from inside a running program.
+    std::string logOnDisk();
 };
 
 // Appends the clicks that get past the logo screen: a click on its start button.

@@ -35,11 +35,6 @@ std::string cwd() {
     return ::getcwd(buf, sizeof buf) ? buf : "";
 }
 
-std::string logNow() {
-    flushText(strokeLog.out);
-    return readFile("savebuf.buf");
-}
-
 // Buttons of the menu bar, clicked in their centres.
 constexpr int kNameX = layout::kNameField.centreX(), kNameY = layout::kNameField.centreY();
 void typeName(HeadlessDevice& d, const std::string& keys) { click(d, kNameX, kNameY, keys); }
@@ -64,11 +59,11 @@ struct Seen {
 };
 
 int runAndWatch(ProgramRun& p, Seen& seen) {
-    p.dev.onWait = [&seen](HeadlessDevice& d, const Framebuffer& s) {
+    p.dev.onWait = [&seen, &p](HeadlessDevice& d, const Framebuffer& s) {
         seen.last = s;
         seen.dirs.push_back(cwd());
         if (d.script.size() <= 1) {
-            seen.log = logNow();
+            seen.log = p.logOnDisk();
             seen.dir = cwd();
         }
     };
@@ -97,7 +92,7 @@ TEST(Drawings, SaveNewOpenBringsTheDrawingBack) {
     EXPECT_EQ(at(seen.last, 100, 100), 0);
     EXPECT_EQ(at(seen.last, 103, 101), 15);
     EXPECT_EQ(at(seen.last, 104, 100), 29);
-    EXPECT_EQ(editor.fileName, "cat.pik");
+    EXPECT_EQ(p.program->editor.fileName, "cat.pik");
     // The work directory was kept through every operation; tempf.buf is gone.
     for (const auto& d : seen.dirs) EXPECT_EQ(d, seen.dirs.front());
     EXPECT_EQ(listFolder(p.bin()), "");
@@ -288,7 +283,7 @@ TEST(Export, ASelectedRectangleColumnByColumn) {
     ASSERT_EQ(runAndWatch(p, seen), 0);
     const Exported e = readExport(p.root / "extimgs/sel.pik");
     EXPECT_EQ(e.bytes, "1 2\r\n0 0 29 \r\n0 1 29 \r\n0 2 29 \r\n1 0 29 \r\n1 1 0 \r\n1 2 0 \r\n");
-    EXPECT_FALSE(editor.pointerMode);
+    EXPECT_FALSE(p.program->editor.pointerMode);
     // The marker and the outline lie one pixel outside the selection, and stay.
     EXPECT_EQ(at(seen.last, 99, 99), 40);
     EXPECT_EQ(at(seen.last, 102, 103), 40);
@@ -301,12 +296,13 @@ TEST(Export, AnEmptyRectangleWritesTheHeaderAlone) {
     installDevice(dev);
     InitGraph(0, 2, "");
     ScopedChdir in(p.bin());
+    EditorState editor;
     editor.fileName = "e.pik";
     editor.regionX1 = 47;
     editor.regionX2 = 45;
     editor.regionY1 = 47;
     editor.regionY2 = 45;
-    exportRegion();
+    exportRegion(editor);
     CloseGraph();
     EXPECT_EQ(readFile(p.root / "extimgs/e.pik"), "-2 -2\r\n");
 }
@@ -441,9 +437,9 @@ TEST(Tiles, EachSizeCutsTheCanvasIntoUniquelyNamedTiles) {
         EXPECT_EQ(second.records[std::size_t(c.size - 1 + 4)], (RasterRecord{1, 4, 0}));
         EXPECT_TRUE(fileExists(p.root / (std::string("extimgs/") + c.lastName)));
         // The region and the name keep the last tile's values.
-        EXPECT_EQ(editor.fileName, c.lastName);
+        EXPECT_EQ(p.program->editor.fileName, c.lastName);
         const layout::TileGrid grid = layout::tileGrid(c.size);
-        EXPECT_EQ(editor.regionX2, grid.cell(grid.rows - 1, grid.columns - 1).right());
+        EXPECT_EQ(p.program->editor.regionX2, grid.cell(grid.rows - 1, grid.columns - 1).right());
     }
 }
 
@@ -457,7 +453,7 @@ TEST(Tiles, TileModeWithoutASizeExportsNothing) {
     ASSERT_EQ(runAndWatch(p, seen), 0);
     EXPECT_EQ(listFolder(p.root / "extimgs"), "");
     EXPECT_GT(statusPixels(seen.last, 40), 30) << "No tile size!";
-    EXPECT_EQ(editor.fileName, "unnamed.PIK");
+    EXPECT_EQ(p.program->editor.fileName, "unnamed.PIK");
 }
 
 TEST(NameEntry, KeysGiveTheFileName) {
@@ -486,7 +482,7 @@ TEST(NameEntry, KeysGiveTheFileName) {
         typeName(p.dev, c.keys);
         rest(p.dev, 1);
         ASSERT_EQ(p.run(), 0) << c.name;
-        EXPECT_EQ(editor.fileName, c.fileName) << c.name;
+        EXPECT_EQ(p.program->editor.fileName, c.fileName) << c.name;
     }
 }
 
@@ -525,7 +521,7 @@ TEST(NameEntry, BackspaceErasesTheLastCellAndLaterKeysAreWhite) {
     EXPECT_GT(amber[1], 0);
     EXPECT_EQ(amber[2], 0);  // "c" erased
     EXPECT_GT(white[2], 0);  // "d" in colour 15 after the backspace
-    EXPECT_EQ(editor.fileName, "abd.pik");
+    EXPECT_EQ(p.program->editor.fileName, "abd.pik");
 }
 
 TEST(NameEntry, EnterWithTheButtonStillHeldStartsAnotherEntry) {
@@ -534,7 +530,7 @@ TEST(NameEntry, EnterWithTheButtonStillHeldStartsAnotherEntry) {
     then(p.dev, kNameX, kNameY, kLeft, 2, "one\rtwo\r");
     rest(p.dev, 1);
     ASSERT_EQ(p.run(), 0);
-    EXPECT_EQ(editor.fileName, "two.pik");
+    EXPECT_EQ(p.program->editor.fileName, "two.pik");
 }
 
 TEST(NameEntry, ClosingTheWindowEndsTheEntryAndTheProgram) {
@@ -542,7 +538,7 @@ TEST(NameEntry, ClosingTheWindowEndsTheEntryAndTheProgram) {
     passLogoScreen(p.dev);
     then(p.dev, kNameX, kNameY, kLeft, 1, "ab");  // no Enter: the script ends as a closed window
     EXPECT_EQ(p.run(), 0);
-    EXPECT_EQ(editor.fileName, "ab.pik");
+    EXPECT_EQ(p.program->editor.fileName, "ab.pik");
 }
 
 }  // namespace
@@ -584,7 +580,7 @@ TEST(NameEntry, KeysTypedOutsideTheEntryAreDropped) {
         save(p.dev);
         rest(p.dev, 1);
         ASSERT_EQ(p.run(), 0) << c.what;
-        EXPECT_EQ(editor.fileName, "cat.pik") << c.what;
+        EXPECT_EQ(p.program->editor.fileName, "cat.pik") << c.what;
         EXPECT_EQ(listFolder(p.root / "images"), "cat.pik") << c.what;
     }
 }
@@ -607,7 +603,7 @@ TEST(NameEntry, TheNameInEffectIsShownAtStartUpAfterNewAndAfterATileExport) {
         rest(p.dev, 1);
         Seen seen;
         ASSERT_EQ(runAndWatch(p, seen), 0);
-        EXPECT_EQ(editor.fileName, "cat.pik");
+        EXPECT_EQ(p.program->editor.fileName, "cat.pik");
         EXPECT_EQ(statusArea(seen.last), echoOf("cat")) << "after new";
     }
     {
@@ -620,7 +616,7 @@ TEST(NameEntry, TheNameInEffectIsShownAtStartUpAfterNewAndAfterATileExport) {
         rest(p.dev, 1);
         Seen seen;
         ASSERT_EQ(runAndWatch(p, seen), 0);
-        ASSERT_EQ(editor.fileName, "tile0709.pik");
+        ASSERT_EQ(p.program->editor.fileName, "tile0709.pik");
         // Seven echo cells as the entry draws them, and an eighth.
         const std::vector<int> shown = statusArea(seen.last), seven = echoOf("tile070");
         for (int y = 445; y <= 460; ++y)

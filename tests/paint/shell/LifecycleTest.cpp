@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -329,6 +331,33 @@ TEST(Recovery, EndsInARowLoseNothing) {
     EXPECT_EQ(r.logAtStart, all);
     for (int x : {150, 250, 350}) EXPECT_EQ(r.first.pixels[200 * kScreenWidth + x], 0) << x;
     EXPECT_EQ(listFolder(p.root / "images"), "");
+}
+
+// Xlib ends the process with exit() from inside a call when the display goes
+// away: the records painted in the press so far, still in the log's buffer,
+// reach the file on the way out.
+TEST(Recovery, AnExitFromInsideACallKeepsTheBufferedRecords) {
+    ProgramRun p;
+    passLogoScreen(p.dev);
+    then(p.dev, 200, 200, kLeft, 50);  // held: the log is flushed once a second at most
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        p.dev.onWait = [&p](HeadlessDevice& d, const Framebuffer&) {
+            if (d.waits < 6) return;
+            // What the file held before the exit, for the parent to compare.
+            writeFile(p.root / "before", readFile(p.bin() + "/savebuf.buf"));
+            std::exit(0);
+        };
+        ::_exit(p.run() == 0 ? 125 : 126);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::string painted;
+    for (int pass = 2; pass <= 6; ++pass) painted += "1 0 200 200 1 15\r\n";
+    EXPECT_EQ(readFile(p.root / "before"), "");
+    EXPECT_EQ(readFile(p.bin() + "/savebuf.buf"), painted);
 }
 
 TEST(Recovery, WorkRestoredIsSavedAndClearedLikeAnyOther) {

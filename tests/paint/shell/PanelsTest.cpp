@@ -143,9 +143,10 @@ TEST(Panels, TileGridSizesAndColours) {
     HeadlessDevice dev;
     installDevice(dev);
     InitGraph(0, 2, "");
+    EditorState editor;
     for (const auto& c : cases) {
         ClearDevice();
-        drawTileGrid(c.size, 193);
+        drawTileGrid(editor, c.size, 193);
         EXPECT_EQ(editor.tileSize, c.size);
         EXPECT_EQ(GetPixel(46, 46), 193);
         EXPECT_EQ(GetPixel(c.right, c.bottom), 193);
@@ -197,7 +198,7 @@ TEST(Panels, TileSizeButtonsUseTheCanvasColourOutsideTileMode) {
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(lines16[1], 29);
     EXPECT_EQ(lines32.back(), 193);
-    EXPECT_EQ(editor.tileSize, 32);
+    EXPECT_EQ(p.program->editor.tileSize, 32);
 }
 
 // The `#` beside the tile buttons is redrawn every pass in its own colours,
@@ -218,7 +219,7 @@ TEST(Panels, TileModeGlyphShowsItsStateEveryPass) {
         Framebuffer last{};
         p.dev.onWait = [&](HeadlessDevice&, const Framebuffer& s) { last = s; };
         ASSERT_EQ(p.run(), 0);
-        EXPECT_EQ(editor.tileMode, c.tileMode);
+        EXPECT_EQ(p.program->editor.tileMode, c.tileMode);
         int glyph = 0, other = 0;
         for (int y = 449; y <= 462; ++y)
             for (int x = 503; x <= 516; ++x) {
@@ -236,6 +237,9 @@ TEST(Panels, TileModeGlyphShowsItsStateEveryPass) {
 
 struct Frame : ::testing::Test {
     HeadlessDevice dev;
+    FrameImages frame;
+    EditorState editor;
+    PointerState pointer;
     void SetUp() override {
         installDevice(dev);
         InitGraph(0, 2, "");
@@ -246,13 +250,13 @@ struct Frame : ::testing::Test {
         Bar(45, 406, 535, 436);
         SetFillStyle(kSolidFill, 72);
         Bar(506, 25, 536, 436);
-        saveFrameStrips();
+        saveFrameStrips(frame);
         SetFillStyle(kSolidFill, 1);
         Bar(0, 0, 639, 479);
         SetColor(15);
     }
     void TearDown() override {
-        releaseFrameStrips();
+        releaseFrameStrips(frame);
         CloseGraph();
     }
 };
@@ -262,7 +266,7 @@ TEST_F(Frame, BandsAndLinesInTheCurrentColour) {
     pointer.x = 60;
     pointer.y = 55;
     SetColor(100);
-    redrawCanvasFrame(false);
+    redrawCanvasFrame(frame, editor.brushSize, pointer.x, pointer.y);
     EXPECT_EQ(GetPixel(45, 34), 19);
     EXPECT_EQ(GetPixel(20, 425), 19);
     EXPECT_EQ(GetPixel(505, 416), 19);
@@ -289,7 +293,7 @@ TEST_F(Frame, BigBrushesPutBackTheStripsNearThePointer) {
         editor.brushSize = std::uint8_t(c.size);
         pointer.x = std::int16_t(c.x);
         pointer.y = std::int16_t(c.y);
-        redrawCanvasFrame(false);
+        redrawCanvasFrame(frame, editor.brushSize, pointer.x, pointer.y);
         EXPECT_EQ(GetPixel(100, 23) == 70, c.top) << c.size << " " << c.x << "," << c.y;
         EXPECT_EQ(GetPixel(100, 430) == 71, c.bottom) << c.size << " " << c.x << "," << c.y;
         EXPECT_EQ(GetPixel(530, 100) == 72, c.right) << c.size << " " << c.x << "," << c.y;
@@ -298,7 +302,7 @@ TEST_F(Frame, BigBrushesPutBackTheStripsNearThePointer) {
 
 TEST_F(Frame, RestoreAllPutsBackEveryStripInOrder) {
     editor.brushSize = 1;
-    redrawCanvasFrame(true);
+    restoreCanvasFrame(frame);
     EXPECT_EQ(GetPixel(100, 30), 70);
     EXPECT_EQ(GetPixel(100, 430), 71);
     EXPECT_EQ(GetPixel(530, 430), 72);  // the right strip overlaps the bottom one and comes last
@@ -310,10 +314,11 @@ TEST(Readout, ShowsPositionColoursAndTheIndexUnderThePointer) {
     installDevice(dev);
     InitGraph(0, 2, "");
     PutPixel(123, 45, 77);
+    EditorState editor;
     editor.primaryColor = 255;
     editor.secondaryColor = 7;
     SetColor(100);
-    drawReadout(123, 45);
+    drawReadout(editor, 123, 45);
     // Each line as drawn by the 8 x 8 font at x = 10.
     auto rowMatches = [](int y, const std::string& text) {
         for (std::size_t i = 0; i < text.size(); ++i) {

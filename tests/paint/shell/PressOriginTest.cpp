@@ -43,7 +43,7 @@ Outcome slideOnto(int toX, int toY) {
     o.extimgs = listFolder(p.root / "extimgs");
     o.drawing = readFile(p.root / "images/unnamed.PIK");
     o.exported = readFile(p.root / "extimgs/unnamed.PIK");
-    o.tileMode = editor.tileMode;
+    o.tileMode = p.program->editor.tileMode;
     return o;
 }
 
@@ -84,9 +84,9 @@ TEST(PressOrigin, ToolsSizesAndColoursStillFollowAHeldButton) {
     then(p.dev, layout::kPaletteGrid.x1 + 20, layout::kPaletteGrid.y1 + 20, kLeft, 1);
     rest(p.dev, 1);
     ASSERT_EQ(p.run(), 0);
-    EXPECT_EQ(toolCode(editor.tool), 3);
-    EXPECT_EQ(editor.brushSize, layout::kSizeButtons[9].size);
-    EXPECT_NE(editor.primaryColor, 0);
+    EXPECT_EQ(toolCode(p.program->editor.tool), 3);
+    EXPECT_EQ(p.program->editor.brushSize, layout::kSizeButtons[9].size);
+    EXPECT_NE(p.program->editor.primaryColor, 0);
 }
 
 // Two clicks on the start button, the second `gap` passes of 16 ms after the first

@@ -134,6 +134,8 @@ TEST(RandomSession, HundredThousandPasses) {
     long checked = 0, reopened = 0;
     std::string mismatch;
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
+        const EditorState& editor = p.program->editor;
+        const PointerState& pointer = p.program->pointer;
         // The reading of the pass that just ran.
         const MouseReading r = d.passReading;
         const int x = pointer.x, y = pointer.y;
@@ -163,15 +165,15 @@ TEST(RandomSession, HundredThousandPasses) {
         o.latch = editor.pressLatch;
         o.pointerMode = editor.pointerMode;
         if (++checked % 5000 == 0 || d.script.size() <= 1) {
-            flushText(strokeLog.out);
-            const std::string disk = readFile("savebuf.buf");
+            const std::string disk = p.logOnDisk();
             if (disk != text(o.expected) && mismatch.empty()) mismatch = "after " + std::to_string(checked) + " passes";
             const std::string top = listFolder("..");
             if (top != "bin extimgs images" && mismatch.empty()) mismatch = "run folder holds " + top;
         }
     };
     ASSERT_EQ(p.run(), 0);
-    EXPECT_EQ(p.dev.script.size(), 0u) << "the session ended early, at pass " << p.dev.waits << " at " << pointer.x << "," << pointer.y;
+    EXPECT_EQ(p.dev.script.size(), 0u) << "the session ended early, at pass " << p.dev.waits << " at "
+                                     << p.program->pointer.x << "," << p.program->pointer.y;
     EXPECT_EQ(mismatch, "");
     EXPECT_GE(checked, kPasses);
     EXPECT_GT(reopened, 0) << "no saved drawing was ever reopened";

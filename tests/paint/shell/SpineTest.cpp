@@ -49,7 +49,7 @@ TEST(Spine, ExitButtonEndsWithCode0AndClosesTheScreen) {
     then(p.dev, 100, 100, 0, 1000);  // never reached
     EXPECT_EQ(p.run(), 0);
     EXPECT_FALSE(p.dev.displayOpen);
-    EXPECT_TRUE(editor.quitRequested);
+    EXPECT_TRUE(p.program->editor.quitRequested);
     EXPECT_GT(p.dev.script.size(), 0u);
 }
 
@@ -84,7 +84,7 @@ TEST(Spine, EveryPassWaitsExactlyOnce) {
     }
     std::vector<std::pair<int, int>> seen;
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
-        if (d.waits > 1) seen.emplace_back(pointer.x, pointer.y);  // wait 1 is the logo screen's
+        if (d.waits > 1) seen.emplace_back(p.program->pointer.x, p.program->pointer.y);  // wait 1 is the logo screen's
     };
     EXPECT_EQ(p.run(), 0);
     EXPECT_EQ(seen, expected);
@@ -129,7 +129,7 @@ TEST(Spine, TileToggleActsOncePerPress) {
     then(p.dev, layout::kTileModeButton, 0, 1);
     then(p.dev, layout::kTileModeButton, kLeft, 1);   // third: on
     then(p.dev, 501, 446, 0, 1);
-    auto* seen = watch<bool>(p.dev, [] { return editor.tileMode; });
+    auto* seen = watch<bool>(p.dev, [&p] { return p.program->editor.tileMode; });
     EXPECT_EQ(p.run(), 0);
     std::vector<bool> toggles;
     for (std::size_t i = 1; i < seen->size(); ++i)
@@ -147,9 +147,9 @@ TEST(Spine, ALatchedPressActsOnOneRegionOnly) {
     then(p.dev, layout::kPointerModeButton, kLeft, 5);
     then(p.dev, layout::kPointerModeButton, 0, 1);
     bool everPointerMode = false;
-    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { everPointerMode |= editor.pointerMode; };
+    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { everPointerMode |= p.program->editor.pointerMode; };
     EXPECT_EQ(p.run(), 0);
-    EXPECT_TRUE(editor.tileMode);
+    EXPECT_TRUE(p.program->editor.tileMode);
     EXPECT_FALSE(everPointerMode);
 }
 
@@ -160,8 +160,8 @@ TEST(Spine, RightButtonDoesNotPressLatchedRegions) {
     then(p.dev, layout::kPointerModeButton, kRight, 3);
     then(p.dev, layout::kExitButton, kRight, 3);
     EXPECT_EQ(p.run(), 0);
-    EXPECT_FALSE(editor.tileMode);
-    EXPECT_FALSE(editor.pointerMode);
+    EXPECT_FALSE(p.program->editor.tileMode);
+    EXPECT_FALSE(p.program->editor.pointerMode);
 }
 
 TEST(Spine, PointerModeButtonBoundsAndTheExitStillWorksInIt) {
@@ -180,7 +180,7 @@ TEST(Spine, PointerModeButtonBoundsAndTheExitStillWorksInIt) {
         then(p.dev, layout::kExitButton, kLeft, 1);
         then(p.dev, 100, 100, 0, 5);
         bool entered = false;
-        p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { entered |= editor.pointerMode; };
+        p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { entered |= p.program->editor.pointerMode; };
         EXPECT_EQ(p.run(), 0);
         EXPECT_EQ(entered, c.enters) << c.x << "," << c.y;
         EXPECT_EQ(p.dev.script.size(), 1u) << "exit works in pointer mode";
@@ -195,8 +195,8 @@ TEST(Spine, InPointerModeTheOtherButtonsAreSkipped) {
     then(p.dev, layout::kTileModeButton, kLeft, 1);  // tile toggle: ignored in pointer mode
     then(p.dev, layout::kTileModeButton, 0, 1);
     EXPECT_EQ(p.run(), 0);
-    EXPECT_TRUE(editor.pointerMode);
-    EXPECT_FALSE(editor.tileMode);
+    EXPECT_TRUE(p.program->editor.pointerMode);
+    EXPECT_FALSE(p.program->editor.tileMode);
 }
 
 TEST(Spine, PointerLimitsClampTheReadings) {
@@ -204,7 +204,7 @@ TEST(Spine, PointerLimitsClampTheReadings) {
     passLogoScreen(p.dev);
     then(p.dev, -100, 900, 0, 2);
     std::vector<std::pair<int, int>> seen;
-    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { seen.emplace_back(pointer.x, pointer.y); };
+    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { seen.emplace_back(p.program->pointer.x, p.program->pointer.y); };
     EXPECT_EQ(p.run(), 0);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), (std::pair<int, int>{10, 458}));
@@ -224,13 +224,13 @@ TEST(Spine, StartUpStateAndStatusText) {
     };
     EXPECT_EQ(p.run(), 0);
     EXPECT_GT(statusPixels, 20);  // the name in effect, "unnamed", in the name entry's colour
-    EXPECT_EQ(toolCode(editor.tool), 1);
-    EXPECT_EQ(editor.brushSize, 1);
-    EXPECT_EQ(editor.primaryColor, 0);
-    EXPECT_EQ(editor.secondaryColor, 15);
-    EXPECT_EQ(editor.fileName, "unnamed.PIK");
-    EXPECT_EQ(editor.regionX1, 45);
-    EXPECT_EQ(editor.regionY2, 405);
+    EXPECT_EQ(toolCode(p.program->editor.tool), 1);
+    EXPECT_EQ(p.program->editor.brushSize, 1);
+    EXPECT_EQ(p.program->editor.primaryColor, 0);
+    EXPECT_EQ(p.program->editor.secondaryColor, 15);
+    EXPECT_EQ(p.program->editor.fileName, "unnamed.PIK");
+    EXPECT_EQ(p.program->editor.regionX1, 45);
+    EXPECT_EQ(p.program->editor.regionY2, 405);
 }
 
 }  // namespace

@@ -18,16 +18,17 @@ namespace {
 
 struct Glyphs : ::testing::Test {
     HeadlessDevice dev;
+    PointerSprite sprite;
+    EditorState editor;
+    PointerState pointer;
     static constexpr int kBack = 200;
     void SetUp() override {
         installDevice(dev);
         InitGraph(0, 2, "");
-        editor = EditorState{};
-        pointer = PointerState{};
-        allocateSpriteBuffer();
+        allocateSpriteBuffer(sprite);
     }
     void TearDown() override {
-        releaseSpriteBuffer();
+        releaseSpriteBuffer(sprite);
         CloseGraph();
     }
     // Draws the glyph with its origin at (100, 100) on a plain background.
@@ -38,10 +39,10 @@ struct Glyphs : ::testing::Test {
         editor.tool = Tool(tool);
         editor.brushSize = std::uint8_t(size);
         editor.primaryColor = std::uint8_t(color);
-        setHotspot();
+        setHotspot(editor);
         pointer.x = std::int16_t(100 + editor.hotspotX);
         pointer.y = std::int16_t(100 + editor.hotspotY);
-        drawCursor();
+        drawCursor(editor, pointer);
     }
     static int px(int dx, int dy) { return GetPixel(100 + dx, 100 + dy); }
     // Width and height of the drawn pixels.
@@ -73,12 +74,12 @@ TEST_F(Glyphs, HotSpots) {
     for (const auto& c : cases) {
         editor.cursorName = cursorNamed(c.name);
         editor.brushSize = std::uint8_t(c.size);
-        setHotspot();
+        setHotspot(editor);
         EXPECT_EQ(editor.hotspotX, c.hx) << c.name << " " << c.size;
         EXPECT_EQ(editor.hotspotY, c.hy) << c.name << " " << c.size;
     }
     editor.cursorName = cursorNamed("bogus");
-    setHotspot();
+    setHotspot(editor);
     EXPECT_EQ(editor.hotspotX, 13);  // unchanged
 }
 
@@ -196,7 +197,7 @@ TEST_F(Glyphs, CursorChoiceByPlaceToolAndMode) {
         editor.pointerMode = c.pointerMode;
         pointer.x = std::int16_t(c.x);
         pointer.y = std::int16_t(c.y);
-        chooseCursor();
+        chooseCursor(editor, pointer);
         EXPECT_STREQ(cursorName(editor.cursorName), c.after) << c.x << "," << c.y << " tool " << c.tool;
     }
 }
@@ -205,13 +206,13 @@ TEST_F(Glyphs, SaveAndRestoreReachBelowTheScreen) {
     for (int y = 440; y < 480; ++y)
         for (int x = 0; x < 640; ++x) PutPixel(x, y, (x + y) % 200);
     editor.cursorName = Cursor::Hand;
-    setHotspot();
+    setHotspot(editor);
     pointer.x = 614;
     pointer.y = 458;  // the area reaches row 483 and column 632
-    saveUnderPointer(614, 458);
-    drawCursor();
+    saveUnderPointer(sprite, editor, 614, 458);
+    drawCursor(editor, pointer);
     EXPECT_EQ(GetPixel(614, 458), 0);
-    restoreUnderPointer(614, 458);
+    restoreUnderPointer(sprite, editor, 614, 458);
     for (int y = 440; y < 480; ++y)
         for (int x = 0; x < 640; ++x) ASSERT_EQ(GetPixel(x, y), (x + y) % 200) << x << "," << y;
 }
@@ -273,8 +274,8 @@ TEST(Sprite, RestingGlyphIsDrawnEveryPassAndSavedOnce) {
     for (int v : before) EXPECT_EQ(v, 0);
     ASSERT_GE(after.size(), 4u);
     for (int v : after) EXPECT_EQ(v, 0);
-    EXPECT_TRUE(editor.spriteSaved);
-    EXPECT_EQ(editor.hotspotX, 1);
+    EXPECT_TRUE(p.program->editor.spriteSaved);
+    EXPECT_EQ(p.program->editor.hotspotX, 1);
 }
 
 }  // namespace

@@ -92,12 +92,9 @@ Outcome runSession(ProgramRun& p, const Script& script) {
     script(p.dev);
     rest(p.dev, 120);
     Outcome out;
-    p.dev.onWait = [&out](HeadlessDevice& d, const Framebuffer& s) {
+    p.dev.onWait = [&out, &p](HeadlessDevice& d, const Framebuffer& s) {
         out.last = s;
-        if (d.script.size() <= 1) {
-            flushText(strokeLog.out);
-            out.log = readFile("savebuf.buf");
-        }
+        if (d.script.size() <= 1) out.log = p.logOnDisk();
     };
     out.exitCode = p.run();
     return out;
@@ -300,8 +297,8 @@ TEST(Undo, AHundredFullCanvasFillsFitAndOlderStepsGoFirst) {
     }
     std::size_t mostSteps = 0, mostBytes = 0;
     p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) {
-        mostSteps = std::max(mostSteps, undoSteps());
-        mostBytes = std::max(mostBytes, undoMemory());
+        mostSteps = std::max(mostSteps, undoSteps(p.program->undo));
+        mostBytes = std::max(mostBytes, undoMemory(p.program->undo));
     };
     for (int i = 0; i < kFills; ++i) undo(p.dev);
     ASSERT_EQ(p.run(), 0);

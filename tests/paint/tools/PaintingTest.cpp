@@ -20,12 +20,6 @@ namespace {
 
 int at(const Framebuffer& s, int x, int y) { return s.pixels[y * kScreenWidth + x]; }
 
-// The stroke log as it stands on disk, read from inside a running program.
-std::string logOnDisk() {
-    flushText(strokeLog.out);
-    return readFile("savebuf.buf");
-}
-
 // Runs a script and returns the log's text as it was at the last pass.
 struct Painted {
     int exitCode = -1;
@@ -35,9 +29,9 @@ struct Painted {
 
 Painted paint(ProgramRun& p) {
     Painted out;
-    p.dev.onWait = [&out](HeadlessDevice& d, const Framebuffer& s) {
+    p.dev.onWait = [&out, &p](HeadlessDevice& d, const Framebuffer& s) {
         out.last = s;
-        if (d.script.empty() || (d.script.size() == 1 && d.script.front().passes <= 1)) out.log = logOnDisk();
+        if (d.script.empty() || (d.script.size() == 1 && d.script.front().passes <= 1)) out.log = p.logOnDisk();
     };
     out.exitCode = p.run();
     return out;
@@ -90,8 +84,8 @@ TEST(Selection, ToolAndSizeButtonEdges) {
         then(p.dev, c.x, c.y, c.buttons, 2);
         rest(p.dev, 1);
         ASSERT_EQ(paint(p).exitCode, 0);
-        EXPECT_EQ(toolCode(editor.tool), c.tool) << c.x << "," << c.y;
-        EXPECT_EQ(editor.brushSize, c.size) << c.x << "," << c.y;
+        EXPECT_EQ(toolCode(p.program->editor.tool), c.tool) << c.x << "," << c.y;
+        EXPECT_EQ(p.program->editor.brushSize, c.size) << c.x << "," << c.y;
     }
 }
 
@@ -100,7 +94,7 @@ TEST(Selection, DraggingAcrossButtonsSelectsEachInTurn) {
     passLogoScreen(p.dev);
     for (int i = 0; i < 5; ++i) then(p.dev, layout::kSizeButtons[i].region, kLeft, 1);
     std::vector<int> sizes;
-    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { sizes.push_back(editor.brushSize); };
+    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { sizes.push_back(p.program->editor.brushSize); };
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(std::vector<int>(sizes.begin() + 1, sizes.begin() + 6), (std::vector<int>{1, 2, 3, 4, 5}));
 }
@@ -119,7 +113,7 @@ TEST(Selection, PaletteReadsOneRowAboveAndShowsTheSwatches) {
     std::vector<std::pair<int, int>> colours;
     Framebuffer afterBoth{};
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
-        colours.emplace_back(editor.primaryColor, editor.secondaryColor);
+        colours.emplace_back(p.program->editor.primaryColor, p.program->editor.secondaryColor);
         if (d.waits == 2) afterBoth = s;
     };
     ASSERT_EQ(p.run(), 0);
@@ -147,7 +141,7 @@ TEST(Selection, PaletteFrameAndMargins) {
         then(p.dev, c.x, c.y, kLeft, 1);
         rest(p.dev, 1);
         ASSERT_EQ(p.run(), 0);
-        EXPECT_EQ(editor.primaryColor, c.colour) << c.x << "," << c.y;
+        EXPECT_EQ(p.program->editor.primaryColor, c.colour) << c.x << "," << c.y;
     }
 }
 
@@ -338,7 +332,7 @@ TEST(Painting, LeftFillOncePerPressRightFillEveryPass) {
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer& s) {
         hook(d, s);
         r.last = s;
-        if (d.script.size() == 1 && d.script.front().passes <= 1) r.log = logOnDisk();
+        if (d.script.size() == 1 && d.script.front().passes <= 1) r.log = p.logOnDisk();
     };
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(lines(r.log), (Lines{"3 0 200 200 1 15", "3 15 250 250 1 0", "3 15 250 250 1 0", "3 15 250 250 1 0"}));
@@ -472,7 +466,7 @@ TEST(StrokeLog, NewEmptiesTheLogAndExitErasesIt) {
     rest(p.dev, 1);
     then(p.dev, layout::kExitButton, kLeft, 1);   // exit
     std::vector<std::string> logs;
-    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { logs.push_back(logOnDisk()); };
+    p.dev.onWait = [&](HeadlessDevice&, const Framebuffer&) { logs.push_back(p.logOnDisk()); };
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(logs[2], "1 0 200 200 1 15\r\n1 0 200 200 1 15\r\n");
     EXPECT_EQ(logs[4], "");
@@ -501,7 +495,7 @@ TEST(StrokeLog, StartUpGoesOnFromAnOldLog) {
     rest(p.dev, 2);
     std::string log = "unread";
     p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
-        if (d.waits == 2) log = logOnDisk();
+        if (d.waits == 2) log = p.logOnDisk();
     };
     ASSERT_EQ(p.run(), 0);
     EXPECT_EQ(log, "9 9 9 9 9 9\r\n");
@@ -511,16 +505,17 @@ TEST(StrokeLog, StartUpGoesOnFromAnOldLog) {
 struct Compaction : ::testing::Test {
     HeadlessDevice dev;
     TempDir dir;
+    StrokeLog strokeLog;
     void SetUp() override { installDevice(dev); }
     std::string compact(const std::string& log) {
         ScopedChdir in(dir.path);
-        openStrokeLog();
-        Close(strokeLog);
+        openStrokeLog(strokeLog);
+        Close(strokeLog.file);
         writeFile("savebuf.buf", log);
-        Append(strokeLog);
-        compactStrokeLog();
-        appendStroke(StrokeRecord{1, 2, 3, 4, 5, 6});  // the log stays open for appending
-        Close(strokeLog);
+        Append(strokeLog.file);
+        compactStrokeLog(strokeLog);
+        appendStroke(strokeLog, StrokeRecord{1, 2, 3, 4, 5, 6});  // the log stays open for appending
+        Close(strokeLog.file);
         EXPECT_EQ(readFile("savebuf.buf"), log + "1 2 3 4 5 6\r\n");
         return readFile("tempf.buf");
     }
@@ -543,9 +538,9 @@ TEST_F(Compaction, TheWrittenLineIsTheOnlyOneStartUpKeeps) {
     const StrokeRecord records[] = {
         {1, 0, 100, 200, 1, 15}, {-32768, 32767, -1, 0, 25, 255}, {0, 0, 0, 0, 0, 0}, {9, -7, 32767, -32768, 3, 1}};
     ScopedChdir in(dir.path);
-    openStrokeLog();
-    for (const StrokeRecord& r : records) appendStroke(r);
-    Close(strokeLog);
+    openStrokeLog(strokeLog);
+    for (const StrokeRecord& r : records) appendStroke(strokeLog, r);
+    Close(strokeLog.file);
     const std::string log = readFile("savebuf.buf");
     std::size_t from = 0;
     for (const StrokeRecord& r : records) {
@@ -567,13 +562,13 @@ TEST_F(Compaction, TheWrittenLineIsTheOnlyOneStartUpKeeps) {
 
 TEST_F(Compaction, ABadFieldEndsWithError106) {
     ScopedChdir in(dir.path);
-    openStrokeLog();
-    Close(strokeLog);
+    openStrokeLog(strokeLog);
+    Close(strokeLog.file);
     writeFile("savebuf.buf", "1 0 1x0 200 1 15\r\n");
-    Append(strokeLog);
+    Append(strokeLog.file);
     testing::internal::CaptureStderr();
     forgetProgramEnd();
-    compactStrokeLog();
+    compactStrokeLog(strokeLog);
     ASSERT_TRUE(programEnded());
     EXPECT_EQ(endExitCode(), 106);
     forgetProgramEnd();

@@ -1,8 +1,0 @@
-#include "EditorState.hpp"
-
-namespace pixelmoor {
-
-PointerState pointer;
-EditorState editor;
-
-}  // namespace pixelmoor
