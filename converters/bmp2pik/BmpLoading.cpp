@@ -123,22 +123,6 @@ MappedMemory anonymous(std::size_t bytes, int extraFlags = 0) {
     return MappedMemory(static_cast<std::uint8_t*>(p), MappedBytes{bytes});
 }
 
-// Memory for a file's bytes. A large file's in large pages: fewer faults while
-// it is read, and the walk over a strip of rows (pages apart) misses the TLB far
-// less. A length in whole large pages gets an aligned start from the kernel.
-// Small ones are faulted in at once: page by page would cost more than the copy.
-MappedMemory fileMemory(std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-    constexpr std::size_t kLargePage = std::size_t(2) << 20;
-    if (bytes >= 2 * kLargePage) {
-        MappedMemory m = anonymous((bytes + kLargePage - 1) & ~(kLargePage - 1));
-        if (m) ::madvise(m.get(), m.get_deleter().bytes, MADV_HUGEPAGE);  // advice only
-        return m;
-    }
-#endif
-    return anonymous(bytes, MAP_POPULATE);
-}
-
 // Expands an RLE4 or RLE8 stream into one palette entry per pixel, top row first,
 // with a bit per pixel for the pixels it gives: an early end of line or of the
 // bitmap and delta skips leave pixels undefined. The stream ends with its
@@ -411,7 +395,9 @@ BmpProblem loadBmp(const std::string& path, LoadedBmp& bmp) {
     }
     // Read into memory of our own rather than mapped: a file cut short under a
     // mapping would end the process with SIGBUS.
-    bmp.file = fileMemory(span);
+    // Faulted in at once: page by page would cost more than the copy. (Large
+    // pages cut exact mode's time a little and made the dither's slower.)
+    bmp.file = anonymous(span, MAP_POPULATE);
     if (!bmp.file) return BmpProblem::ReadFailed;
     for (std::uint64_t at = 0; at < span;) {
         const std::size_t want = std::size_t(std::min<std::uint64_t>(span - at, std::uint64_t(1) << 30));

@@ -298,7 +298,7 @@ class Refusals(unittest.TestCase):
                 self.assertEqual((r.returncode, r.stderr), (0, b''))
 
     def test_bmp_cut_while_read(self):
-        # A small file and one large enough for the reader's large pages.
+        # A small file and one of several MiB.
         for width, height in ((300, 200), (1200, 1000)):
             with self.subTest(size=(width, height)):
                 self.check_cut_while_read(width, height)
