@@ -395,7 +395,8 @@ BmpProblem loadBmp(const std::string& path, LoadedBmp& bmp) {
     }
     // Read into memory of our own rather than mapped: a file cut short under a
     // mapping would end the process with SIGBUS.
-    // Faulted in at once: page by page would cost more than the copy.
+    // Faulted in at once: page by page would cost more than the copy. (Large
+    // pages cut exact mode's time a little and made the dither's slower.)
     bmp.file = anonymous(span, MAP_POPULATE);
     if (!bmp.file) return BmpProblem::ReadFailed;
     for (std::uint64_t at = 0; at < span;) {
@@ -453,31 +454,52 @@ void indexColumns(const LoadedBmp& bmp, int x0, int count, std::uint8_t* out) {
     }
 }
 
+// Each layout has its own row loop, so no pixel pays for choosing one.
 void bmpRowsArgb(const LoadedBmp& bmp, int y0, int count, std::uint32_t* out) {
     const std::size_t w = std::size_t(bmp.width);
-    for (int y = y0; y < y0 + count; ++y) {
+    const std::uint32_t* const entry = bmp.argbOfEntry;
+    for (int y = y0; y < y0 + count; ++y, out += w) {
         const std::uint8_t* row = bmp.rows + std::ptrdiff_t(y) * bmp.stride;
-        for (std::size_t x = 0; x < w; ++x, ++out) {
-            switch (bmp.kind) {
-                case BmpPixels::Indexed:
-                    *out = bmp.defined && !isDefined(bmp, std::size_t(y) * w + x) ? 0u : bmp.argbOfEntry[row[x]];
-                    break;
-                case BmpPixels::Packed:
-                    *out = bmp.argbOfEntry[packedEntry(row, int(x), bmp.bits)];
-                    break;
-                case BmpPixels::Direct16:
-                case BmpPixels::Direct32: {
-                    const std::uint32_t v = bmp.kind == BmpPixels::Direct16 ? le16(row + 2 * x) : le32(row + 4 * x);
-                    const std::uint32_t a =
-                        bmp.hasAlpha && bmp.kind == BmpPixels::Direct32 ? channelValue(bmp.channels[3], v) : 255u;
-                    *out = a << 24 | keyOfValue(bmp, v);
-                    break;
+        switch (bmp.kind) {
+            case BmpPixels::Indexed:
+                if (bmp.defined) {
+                    const std::size_t first = std::size_t(y) * w;
+                    for (std::size_t x = 0; x < w; ++x) out[x] = isDefined(bmp, first + x) ? entry[row[x]] : 0u;
+                } else {
+                    for (std::size_t x = 0; x < w; ++x) out[x] = entry[row[x]];
                 }
-                case BmpPixels::Rgb24: {
-                    const std::uint8_t* p = row + 3 * x;
-                    *out = 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-                    break;
+                break;
+            case BmpPixels::Packed: {
+                // A whole byte's pixels at a time, the leftmost in its top bits.
+                const int bits = bmp.bits, perByte = 8 / bits;
+                const std::uint32_t mask = (1u << bits) - 1;
+                std::size_t x = 0;
+                for (std::size_t i = 0; x < w; ++i) {
+                    const std::uint32_t byte = row[i];
+                    for (int k = 1; k <= perByte && x < w; ++k, ++x) out[x] = entry[byte >> (8 - bits * k) & mask];
                 }
+                break;
+            }
+            case BmpPixels::Direct16:
+                for (std::size_t x = 0; x < w; ++x) out[x] = 0xFF000000u | keyOfValue(bmp, le16(row + 2 * x));
+                break;
+            case BmpPixels::Direct32:
+                if (bmp.hasAlpha) {
+                    for (std::size_t x = 0; x < w; ++x) {
+                        const std::uint32_t v = le32(row + 4 * x);
+                        out[x] = channelValue(bmp.channels[3], v) << 24 | keyOfValue(bmp, v);
+                    }
+                } else {
+                    for (std::size_t x = 0; x < w; ++x) out[x] = 0xFF000000u | keyOfValue(bmp, le32(row + 4 * x));
+                }
+                break;
+            case BmpPixels::Rgb24: {
+                // B G R of a pixel and the next one's first byte in one load; the
+                // last pixel alone, as the row may end the file.
+                for (std::size_t x = 0; x + 1 < w; ++x) out[x] = 0xFF000000u | (le32(row + 3 * x) & 0xFFFFFFu);
+                const std::uint8_t* p = row + 3 * (w - 1);
+                out[w - 1] = 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+                break;
             }
         }
     }

@@ -36,11 +36,15 @@ Oklab oklabOfLinear(double r, double g, double b) {
             float(0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s)};
 }
 
-const std::array<float, 256> kLinear = [] {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i) t[std::size_t(i)] = float(linearOf(i / 255.0));
-    return t;
-}();
+// Built on first use, not at start-up: a run in exact mode never needs it.
+const std::array<float, 256>& linearValues() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) t[std::size_t(i)] = float(linearOf(i / 255.0));
+        return t;
+    }();
+    return table;
+}
 
 struct MappedColours {
     std::array<Oklab, 256> lab{};
@@ -68,9 +72,12 @@ double distance(const Oklab& p, const Oklab& q) { return std::sqrt(double(oklabD
 }  // namespace
 
 
-const float* linearTable() { return kLinear.data(); }
+const float* linearTable() { return linearValues().data(); }
 
-Oklab oklabOf(Rgb c) { return oklabOfLinear(kLinear[c.r], kLinear[c.g], kLinear[c.b]); }
+Oklab oklabOf(Rgb c) {
+    const std::array<float, 256>& linear = linearValues();
+    return oklabOfLinear(linear[c.r], linear[c.g], linear[c.b]);
+}
 
 float oklabDistanceSquared(const Oklab& p, const Oklab& q) {
     const float dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
@@ -96,11 +103,14 @@ std::uint8_t nearestAmong(const Oklab& c, const Indices& indices, std::size_t fr
 }
 
 // sRGB component k / 2 (0..255.5, clamped at 255) in linear light.
-const std::array<double, 512> kHalfSteps = [] {
-    std::array<double, 512> t{};
-    for (std::size_t k = 0; k < t.size(); ++k) t[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
-    return t;
-}();
+const std::array<double, 512>& halfStepValues() {
+    static const std::array<double, 512> table = [] {
+        std::array<double, 512> t{};
+        for (std::size_t k = 0; k < t.size(); ++k) t[k] = linearOf(std::min(1.0, double(k) / 2 / 255.0));
+        return t;
+    }();
+    return table;
+}
 
 typedef float Quad __attribute__((vector_size(16)));
 typedef std::uint32_t QuadBits __attribute__((vector_size(16)));
@@ -144,7 +154,7 @@ bool quickOklabOfLinear(float r, float g, float b, Oklab& out) {
 // the margins cover many times over.
 void findCandidates(int cr, int cg, int cb, std::vector<std::uint8_t>& out) {
     const MappedColours& m = mappedColours();
-    const std::array<double, 512>& halfSteps = kHalfSteps;
+    const std::array<double, 512>& halfSteps = halfStepValues();
     // Offsets in half steps: 0, 3.5 and 7 values into the cell.
     auto at = [&](int r, int g, int b) {
         const double lr = halfSteps[std::size_t(cr * 16 + r)], lg = halfSteps[std::size_t(cg * 16 + g)],
@@ -296,7 +306,8 @@ constexpr std::uint32_t kRun = 8;
 void nearestOfRunQuickly(std::uint32_t first, const std::uint8_t* candidates, std::uint8_t* out) {
     const std::uint32_t count = candidates[0], padded = std::uint32_t(paddedCount(count));
     const float* rows = reinterpret_cast<const float*>(candidates + labOffset(count));
-    const float r = kLinear[first >> 16 & 0xFF], g = kLinear[first >> 8 & 0xFF];
+    const float* const linear = linearTable();
+    const float r = linear[first >> 16 & 0xFF], g = linear[first >> 8 & 0xFF];
     // As quickOklabOfLinear adds them: red's and green's share first.
     const float l0 = 0.4122214708f * r + 0.5363325363f * g, m0 = 0.2119034982f * r + 0.6806995451f * g,
                 s0 = 0.0883024619f * r + 0.2817188376f * g;
@@ -304,7 +315,7 @@ void nearestOfRunQuickly(std::uint32_t first, const std::uint8_t* candidates, st
     Quad lms[kQuads][3], cl[kQuads], ca[kQuads], cb[kQuads];
     for (int q = 0; q < kQuads; ++q) {
         const std::uint32_t b = (first & 0xFF) + 4 * std::uint32_t(q);
-        const Quad blue = {kLinear[b], kLinear[b + 1], kLinear[b + 2], kLinear[b + 3]};
+        const Quad blue = {linear[b], linear[b + 1], linear[b + 2], linear[b + 3]};
         lms[q][0] = splatQuad(l0) + splatQuad(0.0514459929f) * blue;
         lms[q][1] = splatQuad(m0) + splatQuad(0.1073969566f) * blue;
         lms[q][2] = splatQuad(s0) + splatQuad(0.6299787005f) * blue;

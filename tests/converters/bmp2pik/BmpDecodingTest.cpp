@@ -32,6 +32,17 @@ std::vector<std::uint32_t> decodedArgb(const std::string& bytes, BmpProblem* pro
     if (p != BmpProblem::None) return {};
     std::vector<std::uint32_t> out(std::size_t(bmp.width) * std::size_t(bmp.height));
     bmpRowsArgb(bmp, 0, bmp.height, out.data());
+    // The dither asks for bands of rows: any band gives those rows of the whole.
+    const std::size_t w = std::size_t(bmp.width);
+    for (int y0 = 0; y0 < bmp.height; y0 += 5) {
+        const int count = std::min(5, bmp.height - y0);
+        std::vector<std::uint32_t> band(w * std::size_t(count) + 1, 0xDEADBEEFu);
+        bmpRowsArgb(bmp, y0, count, band.data());
+        EXPECT_EQ(band.back(), 0xDEADBEEFu) << "band from row " << y0 << " runs past its rows";
+        band.pop_back();
+        EXPECT_TRUE(std::equal(band.begin(), band.end(), out.begin() + std::ptrdiff_t(w * std::size_t(y0))))
+            << "band from row " << y0;
+    }
     return out;
 }
 

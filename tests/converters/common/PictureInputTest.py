@@ -298,7 +298,12 @@ class Refusals(unittest.TestCase):
                 self.assertEqual((r.returncode, r.stderr), (0, b''))
 
     def test_bmp_cut_while_read(self):
-        width, height = 300, 200
+        # A small file and one of several MiB.
+        for width, height in ((300, 200), (1200, 1000)):
+            with self.subTest(size=(width, height)):
+                self.check_cut_while_read(width, height)
+
+    def check_cut_while_read(self, width, height):
         bmp = bmp_rgba(width, height, [(255, 0, 0, 255)] * (width * height))
         with tempfile.TemporaryDirectory() as d:
             with open(os.path.join(d, 'cut.bmp'), 'wb') as f:
