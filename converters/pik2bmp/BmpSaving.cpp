@@ -1,6 +1,7 @@
 #include "BmpSaving.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -121,8 +122,28 @@ std::size_t bitmapPitch(int width) {
 // from the columns by tiles, then each row coloured in one pass.
 constexpr int kBandRows = 64;
 
-void colourRow(const std::uint8_t* indices, int width, std::uint8_t* out, const std::uint8_t (*bgr)[3]) {
-    for (int x = 0; x < width; ++x, out += 3) std::memcpy(out, bgr[indices[x]], 3);
+// A palette colour's file bytes (blue, green, red) in the low three bytes of a word.
+using PackedColours = std::uint32_t[256];
+
+// Four pixels' 12 bytes go out as two stores, not 4 x 3: the stores, not the
+// lookups, bound this loop.
+void colourRow(const std::uint8_t* indices, int width, std::uint8_t* out, const PackedColours& bgr) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= width; x += 4, out += 12) {
+            const std::uint64_t c2 = bgr[indices[x + 2]];
+            const std::uint64_t low = bgr[indices[x]] | std::uint64_t(bgr[indices[x + 1]]) << 24 | c2 << 48;
+            const std::uint32_t high = std::uint32_t(c2 >> 16) | bgr[indices[x + 3]] << 8;
+            std::memcpy(out, &low, 8);
+            std::memcpy(out + 8, &high, 4);
+        }
+    }
+    for (; x < width; ++x, out += 3) {
+        const std::uint32_t c = bgr[indices[x]];
+        out[0] = std::uint8_t(c);
+        out[1] = std::uint8_t(c >> 8);
+        out[2] = std::uint8_t(c >> 16);
+    }
 }
 
 #if defined(__SSE2__)
@@ -160,7 +181,7 @@ struct BandColouring {
     std::size_t bands;
     std::size_t slots;
     std::unique_ptr<std::uint8_t[]> indices;  // a band's indices per slot; null without the memory
-    std::uint8_t bgr[256][3];
+    PackedColours bgr;
 
     explicit BandColouring(const IndexPlane& p)
         : plane(p),
@@ -169,9 +190,7 @@ struct BandColouring {
           indices(new (std::nothrow) std::uint8_t[slots * bandBytes()]) {
         const std::array<Rgb, 256>& colors = paintColors();
         for (std::size_t i = 0; i < 256; ++i) {
-            bgr[i][0] = colors[i].b;
-            bgr[i][1] = colors[i].g;
-            bgr[i][2] = colors[i].r;
+            bgr[i] = std::uint32_t(colors[i].b) | std::uint32_t(colors[i].g) << 8 | std::uint32_t(colors[i].r) << 16;
         }
     }
     // A slot holds a band's indices and, when saving, its file rows: about 4

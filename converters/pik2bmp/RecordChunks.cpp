@@ -64,7 +64,8 @@ struct LastNumbers {
 // A record in the writers' own form "x y index \r\n" with numbers of 1 to 7
 // digits, at p: sets x, y, index and returns the next line's start, or nullptr
 // for any other form (the careful steps below then decide). p + 32 is readable.
-inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t& x, std::uint64_t& y,
+// Always inlined: called, it passed x, y and the index through memory.
+[[gnu::always_inline]] inline const unsigned char* writersRecord(const unsigned char* p, std::uint64_t& x, std::uint64_t& y,
                                           std::uint64_t& index, LastNumbers& last) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
