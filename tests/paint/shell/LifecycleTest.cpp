@@ -62,6 +62,18 @@ TEST(RunFolder, ASecondCopyEndsWithOneLineAndTouchesNothing) {
     EXPECT_EQ(listFolder(p.root / "images"), "");
 }
 
+TEST(RunFolder, ASecondCopyLeavesTheRunningCopysSaveAlone) {
+    ProgramRun p;
+    // The running copy's save is part-way: its compacted copy is there.
+    writeFile(p.bin() + "/tempf.buf", kDab);
+    FolderLock other(p.bin());
+    passLogoScreen(p.dev);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.run(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(p.bin() + "/tempf.buf"), kDab);
+}
+
 TEST(RunFolder, TheSecondCopySaysSoInAMessageBoxToo) {
     ProgramRun p;
     FolderLock other(p.bin());
