@@ -128,6 +128,12 @@ void keepCopy(int from, std::string& keptLogName) {
     if (::fdatasync(to) != 0 || ::close(to) != 0) return keepFailed(keptLogName);
 }
 
+// A read-only file system refuses to unlink even a name that is not there.
+bool absent(const char* name) {
+    struct stat st {};
+    return ::lstat(name, &st) != 0 && errno == ENOENT;
+}
+
 // Syncs a file's data; file systems that cannot sync have nothing to lose.
 int syncData(int fd) {
     if (::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
@@ -159,8 +165,11 @@ LeftoverLog openStrokeLog(StrokeLog& log) {
     LeftoverLog leftover;
     // A save that did not finish leaves its copy behind.
     if (::unlink(compactedLogName) != 0 && errno != ENOENT) {
-        runError(ioError(errno, IoOperation::Erase, compactedLogName), "erase " + std::string(compactedLogName));
-        return leftover;
+        const int e = errno;
+        if (e != EROFS || !absent(compactedLogName)) {
+            runError(ioError(e, IoOperation::Erase, compactedLogName), "erase " + std::string(compactedLogName));
+            return leftover;
+        }
     }
     const int fd = ::open(kLogName, O_RDWR | O_CLOEXEC);
     if (fd >= 0) {

@@ -33,6 +33,7 @@ void HeadlessDevice::closeDisplay() { displayOpen = false; }
 bool HeadlessDevice::mousePresent() { return mouseAvailable; }
 
 MouseReading HeadlessDevice::readMouse() {
+    ++mouseReads;
     beginStep(*this);
     const MouseReading reading = last;
     if (!script.empty() && script.front().passes <= 0) {

@@ -40,6 +40,7 @@ struct HeadlessDevice final : Device {
     std::uint64_t waits = 0;          // waits so far
     int filesChanges = 0;             // calls of filesChanged so far
     int keepAlives = 0;               // calls of keepAlive so far
+    int mouseReads = 0;               // calls of readMouse so far
     bool displayOpen = false;
     bool quit = false;
     MouseReading last{};

@@ -258,8 +258,11 @@ void editorPass(ProgramContext& p) {
     // Every action acts on a press; a glyph resting on the screen goes first, so
     // nothing draws under it or reads its pixels.
     if (!p.editor.pointerMode && p.editor.spriteSaved && (p.pointer.leftButton || p.pointer.rightButton)) liftSprite(p);
-    for (const ScreenAction& row : kScreenActions)
+    for (const ScreenAction& row : kScreenActions) {
+        // A run-time error in the undo keys or an earlier row: no later row acts.
+        if (programEnded()) return;
         if (testedNow(p, row.when) && accepts(p, row)) kBindings[std::size_t(row.act)].run(p, row);
+    }
     // Tested before the exit button's pass ends: a window closed in the same pass keeps the log.
     if (endRequested()) p.stopped = true;
     keepLogCurrent(p);

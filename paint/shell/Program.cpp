@@ -110,8 +110,9 @@ int runPixelmoor(ProgramContext& p) {
     // Whatever ended the program: work files keep their records, unfinished
     // replacements of user files are dropped, and the window closes.
     abandonOpenFiles();
-    // Only a save that did not finish leaves a compacted copy.
-    ::unlink((workFolder + "/" + compactedLogName).c_str());
+    // Only a save that did not finish leaves a compacted copy; a copy refused
+    // the folder leaves the running one's alone (the next start removes any left).
+    if (p.runLock.fd >= 0) ::unlink((workFolder + "/" + compactedLogName).c_str());
     releaseSpriteBuffer(p.sprite);
     releaseFrameStrips(p.frame);
     if (graphicsReady()) CloseGraph();

@@ -22,7 +22,10 @@ struct FullFolder {
     std::string path;
     bool mounted = false;
     std::string why;
-    explicit FullFolder(const std::string& folder, const std::string& keepName = {}, const std::string& keepBytes = {}) : path(folder) {
+    // Filled at once, or left empty for fill() when filledNow is false.
+    explicit FullFolder(const std::string& folder, const std::string& keepName = {}, const std::string& keepBytes = {},
+                        bool filledNow = true)
+        : path(folder) {
         if (::geteuid() != 0) {
             why = "needs root to mount a small tmpfs";
             return;
@@ -33,7 +36,10 @@ struct FullFolder {
         }
         mounted = true;
         if (!keepName.empty()) writeFile(folder + "/" + keepName, keepBytes);
-        const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        if (filledNow) fill();
+    }
+    void fill() {
+        const int fd = ::open((path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
         static const char block[4096] = {};
         while (::write(fd, block, sizeof block) > 0) {
         }
@@ -141,6 +147,37 @@ TEST(FullDisk, AFullWorkFolderEndsWithTheReportAtTheLog) {
     EXPECT_NE(o.report.find("savebuf.buf."), std::string::npos) << o.report;
     // The save that the log's write began goes no further.
     EXPECT_EQ(listFolder(p.root / "images"), "");
+}
+
+TEST(FullDisk, ARedoInPointerModeEndsAtTheFailure) {
+    ProgramRun p;
+    FullFolder full(p.bin(), {}, {}, false);
+    if (!full.mounted) GTEST_SKIP() << full.why;
+    passLogoScreen(p.dev);
+    for (int i = 0; i < 200; ++i) then(p.dev, 60 + i, 60 + i / 2, kLeft, 1);
+    rest(p.dev, 2);
+    then(p.dev, kRestX, kRestY, 0, 2, std::string(1, kUndoByte));  // the log is cut back
+    click(p.dev, layout::kPointerModeButton);
+    rest(p.dev, 2);
+    then(p.dev, kRestX, kRestY, 0, 2, std::string(1, kRedoByte));  // its write meets the full disk
+    rest(p.dev, 2);
+    // The disk fills once pointer mode is on, so the redo is the write that fails.
+    int framesAfter = 0, readsAtFailure = -1;
+    p.dev.onWait = [&](HeadlessDevice& d, const Framebuffer&) {
+        if (p.program->editor.pointerMode && !fileExists(full.path + "/filler")) full.fill();
+        framesAfter += !d.failuresShown.empty();
+    };
+    p.dev.onFailure = [&readsAtFailure](HeadlessDevice& d) { readsAtFailure = d.mouseReads; };
+    testing::internal::CaptureStderr();
+    const int code = p.run();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 101);
+    EXPECT_NE(report.find("savebuf.buf."), std::string::npos) << report;
+    EXPECT_EQ(p.dev.failuresShown.size(), 1u);
+    EXPECT_EQ(framesAfter, 0);
+    // Nothing after the redo's failure reads the pointer, not even the
+    // selection's corner test later in the same pass.
+    EXPECT_EQ(p.dev.mouseReads, readsAtFailure);
 }
 
 }  // namespace

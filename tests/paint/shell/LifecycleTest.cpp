@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <cstring>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +62,18 @@ TEST(RunFolder, ASecondCopyEndsWithOneLineAndTouchesNothing) {
     EXPECT_EQ(listFolder(p.root / "images"), "");
 }
 
+TEST(RunFolder, ASecondCopyLeavesTheRunningCopysSaveAlone) {
+    ProgramRun p;
+    // The running copy's save is part-way: its compacted copy is there.
+    writeFile(p.bin() + "/tempf.buf", kDab);
+    FolderLock other(p.bin());
+    passLogoScreen(p.dev);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.run(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(p.bin() + "/tempf.buf"), kDab);
+}
+
 TEST(RunFolder, TheSecondCopySaysSoInAMessageBoxToo) {
     ProgramRun p;
     FolderLock other(p.bin());
@@ -97,6 +111,36 @@ TEST(Failures, ARunTimeErrorShowsWhatFailedTheFileAndWhatToDo) {
         const std::string file = std::string(c.place).substr(std::string(c.place).find(' ') + 1);
         for (const std::string& part : {std::string(c.says), file, std::string(c.advice), std::string("comes back at the next start")})
             EXPECT_NE(box.find(part), std::string::npos) << c.place << ": no \"" << part << "\" in " << box;
+    }
+}
+
+// A read-only file system refuses to erase even a name that is not there: the
+// report names the log the program could not write, not a missing copy.
+TEST(Failures, AReadOnlyRunFolderIsReportedAtTheLog) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only tmpfs";
+    const struct {
+        const char* name;
+        const char* leftover;  // nullptr: no log left
+        const char* place;
+    } cases[] = {
+        {"no log left", nullptr, "append savebuf.buf"},
+        {"a log left", kDab, "open savebuf.buf"},
+        {"a log and a copy left", kDab, "erase tempf.buf"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun p;
+        if (::mount("tmpfs", p.bin().c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << std::strerror(errno);
+        if (c.leftover) writeFile(p.bin() + "/savebuf.buf", c.leftover);
+        if (std::string(c.place) == "erase tempf.buf") writeFile(p.bin() + "/tempf.buf", kDab);
+        ASSERT_EQ(::mount(nullptr, p.bin().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+        passLogoScreen(p.dev);
+        rest(p.dev, 2);
+        testing::internal::CaptureStderr();
+        const int code = p.run();
+        const std::string report = testing::internal::GetCapturedStderr();
+        ::umount2(p.bin().c_str(), MNT_DETACH);
+        EXPECT_EQ(code, 5) << c.name;
+        EXPECT_EQ(report, std::string("Runtime error 5 at ") + c.place + ".\n") << c.name;
     }
 }
 
