@@ -203,6 +203,7 @@ area() {
 }
 # The readout at the top left shows the pointer's place each pass of the editor.
 readout() { area 61 41 0 0; }
+readout_is() { [ "$(readout)" = "$1" ]; }
 readout_is_not() { [ "$(readout)" != "$1" ]; }
 # Moves the pointer to X Y (another place than it has) and waits until the
 # readout changes: the editor runs its passes and has read every event sent

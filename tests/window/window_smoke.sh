@@ -31,10 +31,10 @@ wait_for_pixel 100 100 CBCBCB "the editor's canvas did not appear"
 # Name the drawing, paint a dab, save, start anew, open: the dab comes back.
 type_name smoke
 xdotool mousemove --window "$win" 300 300 mousedown 1
-sleep 0.3
+wait_for_pixel 300 300 000000 "the pen did not paint"
 xdotool mouseup 1
 xdotool mousemove --window "$win" 200 440
-wait_for_pixel 300 300 000000 "the pen did not paint"
+wait_for_pixel 300 300 000000 "the dab did not stay after the release"
 click_on save
 wait_until 50 test -f "$work/images/smoke.pik" || fail "no drawing saved in images/"
 click_on new
