@@ -94,11 +94,9 @@ start_editor() {
 # follows a move from where it was the other way.
 pointer_shows() { [ "$("$cursor_probe")" -gt 0 ]; }
 pointer_hidden() { [ "$("$cursor_probe")" -eq 0 ]; }
-# A press at screen pixel X Y held until the pen's dab shows there, then let go.
+# A press at screen pixel X Y held until the editor has read it, then let go.
 dab_at() {
-    move_to "$1" "$2"
-    xdotool mousedown 1
-    expect_screen_pixel "$1" "$2" 000000 "$3"
+    press_seen "$(wx "$1")" "$(wy "$2")"
     xdotool mouseup 1
 }
 
@@ -139,7 +137,7 @@ fit)
     [ "$(pixel 360 300)" != "000000" ] || fail "the fitted picture does not reach x 360"
     expect_setting scale=fit "the choice was not kept"
     # A dab at screen 300, 300 lands there: the pointer is read through the same scale.
-    dab_at 300 300 "the pen in fit mode"
+    dab_at 300 300
     move_to 200 440
     expect_screen_pixel 300 300 000000 "the pen in fit mode"
     expect_screen_pixel 301 301 000000 "the pen in fit mode"
@@ -184,7 +182,7 @@ fullscreen)
         expect_screen_pixel 100 100 CBCBCB "$manager: the picture in full screen"
         [ "$(pixel 191 300)" = "000000" ] || fail "$manager: no bar left of the picture"
         [ "$(pixel 832 300)" = "000000" ] || fail "$manager: no bar right of the picture"
-        dab_at 250 250 "$manager: the pen in full screen"
+        dab_at 250 250
         move_to 200 440
         expect_screen_pixel 250 250 000000 "$manager: the pen in full screen"
         expect_screen_pixel 252 252 CBCBCB "$manager: the pen's 2 x 2 square in full screen"

@@ -215,6 +215,17 @@ move_seen() {
     wait_until 60 readout_is_not "$before" || fail "the readout did not follow the pointer to $1,$2"
 }
 
+# Moves to X Y on the canvas and presses the left button there; returns once
+# the editor has read the press: the pen paints under the pointer, and the
+# readout's last line, the colour under the pointer, changes.
+press_seen() {
+    local before
+    move_seen "$1" "$2"
+    before=$(readout)
+    xdotool mousedown 1
+    wait_until 60 readout_is_not "$before" || fail "the press at $1,$2 did not paint there"
+}
+
 # Clicks on a region as click_on does and waits until the editor has read the
 # click there: the pointer then moves a little, staying on the region, and the
 # readout shows the move. (A move right after a quick click may come in the

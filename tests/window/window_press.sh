@@ -62,14 +62,12 @@ done
 alive || fail "the double-click ended the program"
 
 # ---- strokes that slide onto a menu button
-# The press is seen on the canvas (the pen paints under it) before the pointer
-# moves; the release is read over the button, and the pass after it has ended
+# The press is seen on the canvas before the pointer moves; the release is read over the button, and the pass after it has ended
 # once a move away shows on the readout (or the program has ended).
 readout_moved_or_ended() { program_ended || readout_is_not "$1"; }
 slide_onto() {
     local x="${1}_x" y="${1}_y" before
-    xdotool mousemove --window "$win" 300 "$2" mousedown 1
-    wait_for_pixel 300 "$2" 000000 "the press on row $2 painted nothing"
+    press_seen 300 "$2"
     move_seen 300 400
     move_seen "${!x}" "${!y}"
     xdotool mouseup 1
@@ -91,8 +89,7 @@ done
 start_window_manager
 wait_until 50 window_managed || fail "openbox did not take the window"
 before=$(records)
-xdotool mousemove --window "$win" 200 300 mousedown 1
-wait_for_pixel 200 300 000000 "the press before the minimise painted nothing"
+press_seen 200 300
 move_seen 210 300
 held=$(readout)
 xdotool windowminimize --sync "$win"
