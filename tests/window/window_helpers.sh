@@ -216,8 +216,9 @@ move_seen() {
 }
 
 # Moves to X Y on the canvas and presses the left button there; returns once
-# the editor has read the press: the pen paints under the pointer, and the
-# readout's last line, the colour under the pointer, changes.
+# the editor has read the press. While the pointer rests the readout stays as it
+# is; the pass that reads a press on the canvas draws it anew, with the colour
+# under the pointer.
 press_seen() {
     local before
     move_seen "$1" "$2"

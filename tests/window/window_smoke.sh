@@ -33,7 +33,7 @@ type_name smoke
 press_seen 300 300
 xdotool mouseup 1
 xdotool mousemove --window "$win" 200 440
-wait_for_pixel 300 300 000000 "the dab did not stay after the release"
+wait_for_pixel 300 300 000000 "the pen did not paint"
 click_on save
 wait_until 50 test -f "$work/images/smoke.pik" || fail "no drawing saved in images/"
 click_on new
