@@ -42,27 +42,10 @@ fail() { echo "FAIL ($part): $*"; exit 1; }
 # The program with a settings folder of the test's own (and $renderer, when set,
 # as SDL's renderer hint).
 renderer=""
-# On a busy machine an X connection now and then fails at once ("Can't open
-# display", also for xdotool); a program that ended so, without a window, is
-# started once more.
+# launch starts it again only where the display refused its connection.
 start_program() {
-    local attempt
-    for attempt in 1 2; do
-        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb is gone before the program starts"
-        (cd "$work/bin" && XDG_CONFIG_HOME="$work/config" SDL_RENDER_DRIVER="$renderer" exec "$program") &
-        pid=$!
-        for _ in $(seq 100); do
-            xdotool search --name '^Pixelmoor$' >/dev/null 2>&1 && break
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -0 "$pid" 2>/dev/null && break
-        wait "$pid" 2>/dev/null
-        pid=""
-        echo "the program ended without a window (attempt $attempt)"
-    done
-    [ -n "$pid" ] || fail "the program did not open its window"
-    wait_for_window
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb is gone before the program starts"
+    XDG_CONFIG_HOME="$work/config" SDL_RENDER_DRIVER="$renderer" launch "$program"
 }
 # Each start here is a new session: the log a signal keeps would be restored
 # onto the next start's canvas.
@@ -77,11 +60,22 @@ geometry() {
     xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'
 }
+geometry_is() { [ "$(geometry)" = "$1" ]; }
+# Waits until the window has the geometry WIDTHxHEIGHT+X+Y; fails with MESSAGE.
+expect_geometry() {
+    wait_until 50 geometry_is "$1" || fail "$2 gave $(geometry), not $1"
+}
+setting_is() { [ "$(cat "$work/config/pixelmoor/window" 2>/dev/null)" = "$1" ]; }
+expect_setting() {
+    wait_until 30 setting_is "$1" || fail "$2 (the settings file says $(cat "$work/config/pixelmoor/window" 2>&1))"
+}
 # The picture's place in the window: VX VY and the scale as a fraction SN/SD.
 place() { vx=$1 vy=$2 sn=$3 sd=$4; }
 # Window pixel of screen pixel X Y (its top-left output pixel, rounded up).
 wx() { echo $((vx + ($1 * sn + sd - 1) / sd)); }
 wy() { echo $((vy + ($1 * sn + sd - 1) / sd)); }
+# The readout's corner of the program's screen, at the window's scale.
+readout() { area $(($(wx 61) - vx)) $(($(wy 41) - vy)) "$vx" "$vy"; }
 move_to() { xdotool mousemove --window "$win" "$(wx "$1")" "$(wy "$2")"; }
 click_at() { move_to "$1" "$2"; xdotool click 1; }
 screen_pixel() { pixel "$(wx "$1")" "$(wy "$2")"; }
@@ -95,8 +89,16 @@ start_editor() {
     click_at 318 421   # the logo screen's button
     expect_screen_pixel 100 100 CBCBCB "the editor did not appear"
 }
-# Pixels of the system pointer that can be seen where the pointer is now.
-pointer_seen() { sleep 0.3; "$cursor_probe"; }
+# Pixels of the system pointer that can be seen where the pointer is now. The
+# program changes the pointer in the pass that reads the move; each check
+# follows a move from where it was the other way.
+pointer_shows() { [ "$("$cursor_probe")" -gt 0 ]; }
+pointer_hidden() { [ "$("$cursor_probe")" -eq 0 ]; }
+# A press at screen pixel X Y held until the editor has read it, then let go.
+dab_at() {
+    press_seen "$(wx "$1")" "$(wy "$2")"
+    xdotool mouseup 1
+}
 
 case $part in
 icon)
@@ -114,17 +116,16 @@ fit)
     start_xvfb 1366x768
     start_program
     xdotool key F11
-    sleep 0.5
-    [ "$(geometry)" = "1366x768+0+0" ] || fail "full screen gave $(geometry)"
+    expect_geometry 1366x768+0+0 "full screen"
     # Whole-number scale: at 1366 x 768 only 1, centred.
     place 363 144 1 1
     start_editor
     [ "$(pixel 362 244)" = "000000" ] || fail "no bar left of the whole-scale picture"
     [ "$(pixel 1003 244)" = "000000" ] || fail "no bar right of the whole-scale picture"
     xdotool mousemove --window "$win" 100 400
-    [ "$(pointer_seen)" -gt 0 ] || fail "no system pointer over the left bar"
+    wait_until 20 pointer_shows || fail "no system pointer over the left bar"
     move_to 300 300
-    [ "$(pointer_seen)" -eq 0 ] || fail "the system pointer shows over the program's screen"
+    wait_until 20 pointer_hidden || fail "the system pointer shows over the program's screen"
     [ ! -e "$work/config/pixelmoor/window" ] || fail "a settings file before any choice"
 
     # Fit: 1.6 output pixels a screen pixel, 1024 x 768 at 171, 0.
@@ -134,33 +135,32 @@ fit)
     [ "$(pixel 170 300)" = "000000" ] || fail "no bar left of the fitted picture"
     [ "$(pixel 1195 300)" = "000000" ] || fail "no bar right of the fitted picture"
     [ "$(pixel 360 300)" != "000000" ] || fail "the fitted picture does not reach x 360"
-    [ "$(cat "$work/config/pixelmoor/window")" = "scale=fit" ] || fail "the choice was not kept"
+    expect_setting scale=fit "the choice was not kept"
     # A dab at screen 300, 300 lands there: the pointer is read through the same scale.
-    move_to 300 300
-    xdotool mousedown 1
-    sleep 0.3
-    xdotool mouseup 1
+    dab_at 300 300
     move_to 200 440
     expect_screen_pixel 300 300 000000 "the pen in fit mode"
     expect_screen_pixel 301 301 000000 "the pen in fit mode"
     expect_screen_pixel 302 302 CBCBCB "the pen's 2 x 2 square in fit mode"
     xdotool mousemove --window "$win" 1250 400
-    [ "$(pointer_seen)" -gt 0 ] || fail "no system pointer over the right bar in fit mode"
+    wait_until 20 pointer_shows || fail "no system pointer over the right bar in fit mode"
     move_to 500 300
-    [ "$(pointer_seen)" -eq 0 ] || fail "the system pointer shows over the fitted screen"
+    wait_until 20 pointer_hidden || fail "the system pointer shows over the fitted screen"
     import -window "$win" "$work/fit.png"
 
     # The next start comes up fitted.
     stop_program
     start_program
     xdotool key F11
-    sleep 0.5
+    expect_geometry 1366x768+0+0 "full screen at the next start"
     start_editor
-    [ "$(pixel 170 300)" = "000000" ] || fail "the next start is not fitted"
+    # Fitted, screen pixel 100, 100 is canvas; at whole-number scale that window
+    # pixel lies in the bar.
+    expect_screen_pixel 100 100 CBCBCB "the next start is not fitted"
     xdotool key F10
     place 363 144 1 1
     expect_screen_pixel 100 100 CBCBCB "back to whole-number scale"
-    [ "$(cat "$work/config/pixelmoor/window")" = "scale=whole" ] || fail "the choice of whole-number scale was not kept"
+    expect_setting scale=whole "the choice of whole-number scale was not kept"
     [ -n "${PIXELMOOR_SCREENSHOT_DIR-}" ] && cp "$work/fit.png" "$PIXELMOOR_SCREENSHOT_DIR/fit.png"
     echo "PASS: F10 fit and whole-number scale, kept for the next start; system pointer over the bars only"
     ;;
@@ -177,22 +177,17 @@ fullscreen)
         place 0 0 1 1
         start_editor
         xdotool key F11
-        sleep 1
-        [ "$(geometry)" = "1024x768+0+0" ] || fail "$manager: full screen gave $(geometry)"
+        expect_geometry 1024x768+0+0 "$manager: full screen"
         place 192 144 1 1
         expect_screen_pixel 100 100 CBCBCB "$manager: the picture in full screen"
         [ "$(pixel 191 300)" = "000000" ] || fail "$manager: no bar left of the picture"
         [ "$(pixel 832 300)" = "000000" ] || fail "$manager: no bar right of the picture"
-        move_to 250 250
-        xdotool mousedown 1
-        sleep 0.3
-        xdotool mouseup 1
+        dab_at 250 250
         move_to 200 440
         expect_screen_pixel 250 250 000000 "$manager: the pen in full screen"
         expect_screen_pixel 252 252 CBCBCB "$manager: the pen's 2 x 2 square in full screen"
         xdotool key F11
-        sleep 1
-        [ "$(geometry)" = "$windowed" ] || fail "$manager: back from full screen at $(geometry), not $windowed"
+        expect_geometry "$windowed" "$manager: back from full screen"
         place 0 0 1 1
         expect_screen_pixel 250 250 000000 "$manager: the dab after full screen"
         expect_screen_pixel 100 100 CBCBCB "$manager: the canvas after full screen"
@@ -222,8 +217,11 @@ pixels)
         for i in $(seq 0 30); do move_to $((60 + i * 13)) $((390 - i * 11)); done
         # Export the default region (the canvas) while the pointer rests on the button.
         click_at 316 433
-        for _ in $(seq 50); do [ -s "$work/extimgs/unnamed.PIK" ] && break; sleep 0.2; done
-        sleep 1
+        wait_until 100 test -s "$work/extimgs/unnamed.PIK" || fail "${renderer:-chosen} renderer: no export"
+        # A move within the button, seen on the readout, comes after the pass
+        # that exported has shown its frame.
+        move_seen "$(wx 318)" "$(wy 435)"
+        shown_readout=$(readout)
         import -window "$win" "$work/moving.png"
         (cd "$work/extimgs" && printf 'unnamed\n\n' | "$pik2bmp" >/dev/null) || fail "pik2bmp"
         size=$(identify -format %wx%h "$work/extimgs/unnamed.bmp")
@@ -236,9 +234,15 @@ pixels)
         [ "$colours" -ge 3 ] || fail "only $colours colours on the canvas: nothing was painted"
         # A whole frame drawn afresh (F10 twice) shows exactly what the pieces built.
         xdotool key F10
-        sleep 0.3
+        expect_setting scale=fit "${renderer:-chosen} renderer: F10 to fit"
         xdotool key F10
-        sleep 0.5
+        expect_setting scale=whole "${renderer:-chosen} renderer: F10 back"
+        # The pass that reads a move after the second F10 draws the whole frame
+        # first; the pointer then goes back, so only its readout and glyph are
+        # drawn again, as they were.
+        move_seen "$(wx 316)" "$(wy 433)"
+        xdotool mousemove --window "$win" "$(wx 318)" "$(wy 435)"
+        wait_until 60 readout_is "$shown_readout" || fail "the readout did not come back with the pointer"
         import -window "$win" "$work/whole.png"
         differ=$(compare -metric AE "$work/moving.png" "$work/whole.png" null: 2>&1)
         [ "$differ" = "0" ] || fail "${renderer:-chosen} renderer: $differ pixels differ between the presented pieces and a whole frame"

@@ -203,6 +203,7 @@ area() {
 }
 # The readout at the top left shows the pointer's place each pass of the editor.
 readout() { area 61 41 0 0; }
+readout_is() { [ "$(readout)" = "$1" ]; }
 readout_is_not() { [ "$(readout)" != "$1" ]; }
 # Moves the pointer to X Y (another place than it has) and waits until the
 # readout changes: the editor runs its passes and has read every event sent
@@ -212,6 +213,18 @@ move_seen() {
     before=$(readout)
     xdotool mousemove --window "$win" "$1" "$2"
     wait_until 60 readout_is_not "$before" || fail "the readout did not follow the pointer to $1,$2"
+}
+
+# Moves to X Y on the canvas and presses the left button there; returns once
+# the editor has read the press. While the pointer rests the readout stays as it
+# is; the pass that reads a press on the canvas draws it anew, with the colour
+# under the pointer.
+press_seen() {
+    local before
+    move_seen "$1" "$2"
+    before=$(readout)
+    xdotool mousedown 1
+    wait_until 60 readout_is_not "$before" || fail "the press at $1,$2 did not paint there"
 }
 
 # Clicks on a region as click_on does and waits until the editor has read the

@@ -18,7 +18,7 @@ done
 
 work=$(mktemp -d)
 pid=""
-wm=""
+wm="" xvfb=""
 trap 'kill $pid $wm $xvfb 2>/dev/null; umount "$work/images" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/images" "$work/extimgs"
 cp "$run_dir"/bin/*.PIK "$work/bin/" 2>/dev/null
@@ -36,14 +36,18 @@ ended_within() {
     code=$?
     pid=""
 }
-# A press on the canvas held while the pointer moves through three points of row $1.
+# A press on the canvas held while the pointer moves through three points of
+# row $1; returns once the editor has read the press and the last move.
 stroke() {
     xdotool mousemove --window "$win" 300 "$1" mousedown 1
-    sleep 0.1
-    xdotool mousemove --window "$win" 310 "$1"
-    sleep 0.1
-    xdotool mousemove --window "$win" 320 "$1"
-    sleep 0.1
+    move_seen 310 "$1"
+    move_seen 320 "$1"
+}
+# Lets go of the button; returns once a pass after the release has ended, and
+# the log has reached the file at the release.
+release() {
+    xdotool mouseup 1
+    move_seen 600 300
 }
 records() { cat "$bin/savebuf.buf" 2>/dev/null | tr -cd '\n' | wc -c; }
 # The next start: the canvas shows the strokes of every row given at once, and
@@ -86,8 +90,7 @@ close_box() {
 start
 first=$pid
 stroke 300
-xdotool mouseup 1
-pause 5
+release
 before=$(md5sum "$bin/savebuf.buf")
 painted=$(tr -d '\r' <"$bin/savebuf.buf" | uniq)
 [ -n "$painted" ] || fail "the stroke was not on disk after the release"
@@ -124,8 +127,7 @@ ended_within "the first copy" 50
 # SIGKILL after a stroke: the log reached the disk at the release.
 start
 stroke 300
-xdotool mouseup 1
-pause 5
+release
 kill -KILL "$pid"
 ended_within "SIGKILL" 20
 [ "$(records)" -ge 1 ] || fail "SIGKILL: the log on disk holds $(records) records"
@@ -144,7 +146,7 @@ check_restored "after SIGTERM" 300 320
 start_window_manager
 wait_until 50 window_managed || fail "openbox did not take the window"
 stroke 340
-xdotool mouseup 1
+release
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 || fail "closed window: the window could not be activated for Alt+F4"
 wait_until 100 program_ended || fail "closed window: still running; window $win $(find_window && echo "there" ||
     echo gone), active $(xdotool getactivewindow 2>&1), openbox $(kill -0 "$wm" 2>/dev/null && echo runs || echo gone) $(cat "$work/wm.log")"
@@ -192,7 +194,7 @@ if mount -t tmpfs -o size=64k tmpfs "$work/images" 2>/dev/null; then
         for x in $(seq 70 20 490); do xdotool mousemove --window "$win" "$x" "$row"; done
         xdotool mouseup 1
     done
-    sleep 0.3
+    move_seen 600 300
     click_on save
     wait_for_box "a full disk"
     import -window root "$work/full-disk.png" 2>/dev/null

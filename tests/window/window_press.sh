@@ -13,7 +13,7 @@ done
 
 work=$(mktemp -d)
 pid=""
-wm=""
+wm="" xvfb=""
 trap 'kill $pid $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/images" "$work/extimgs"
 cp "$run_dir"/bin/*.PIK "$work/bin/" 2>/dev/null
@@ -62,18 +62,18 @@ done
 alive || fail "the double-click ended the program"
 
 # ---- strokes that slide onto a menu button
+# The press is seen on the canvas before the pointer moves; the release is read over the button, and the pass after it has ended
+# once a move away shows on the readout (or the program has ended).
+readout_moved_or_ended() { program_ended || readout_is_not "$1"; }
 slide_onto() {
-    local x="${1}_x" y="${1}_y"
-    xdotool mousemove --window "$win" 300 "$2" mousedown 1
-    sleep 0.1
-    xdotool mousemove --window "$win" 300 400
-    sleep 0.1
-    xdotool mousemove --window "$win" "${!x}" "${!y}"
-    sleep 0.3
+    local x="${1}_x" y="${1}_y" before
+    press_seen 300 "$2"
+    move_seen 300 400
+    move_seen "${!x}" "${!y}"
     xdotool mouseup 1
-    sleep 0.3
+    before=$(readout)
     xdotool mousemove --window "$win" 450 100
-    sleep 0.3
+    wait_until 60 readout_moved_or_ended "$before" || fail "the readout did not follow the pointer after the release over $1"
 }
 row=150
 for button in new export exit; do
@@ -89,37 +89,40 @@ done
 start_window_manager
 wait_until 50 window_managed || fail "openbox did not take the window"
 before=$(records)
-xdotool mousemove --window "$win" 200 300 mousedown 1
-sleep 0.2
-xdotool mousemove --window "$win" 210 300
-sleep 0.2
+press_seen 200 300
+move_seen 210 300
+held=$(readout)
 xdotool windowminimize --sync "$win"
-sleep 0.3
+# Nothing shows what the program makes of a minimised window: these pauses give
+# it passes with the window minimised before the release, and after it.
+pause 3
 xdotool mouseup 1
-sleep 0.3
+pause 3
 xdotool windowactivate --sync "$win"
-sleep 0.5
+# The window shows its frame again, then a pass reads a move (and with it
+# the buttons as they are): the log has been written at the end of the press.
+wait_until 60 readout_is "$held" || fail "the window did not show its frame again after the restore"
+move_seen 450 120
 [ "$(records)" -gt "$before" ] || fail "the stroke before the minimise was not logged"
 painted=$(records)
-# Moves without a button paint nothing and press nothing.
+# Moves without a button paint nothing and press nothing; each is read in a
+# pass of its own.
 for x in 250 300 350 400; do
-    xdotool mousemove --window "$win" "$x" 350
-    sleep 0.1
+    move_seen "$x" 350
 done
 # The pointer's glyph away from the points looked at.
-xdotool mousemove --window "$win" 450 100
-sleep 0.3
+move_seen 450 100
 for x in 250 300 350 400; do
     [ "$(pixel "$x" 350)" = "CBCBCB" ] || fail "a move after the restore painted at $x,350"
 done
 [ "$(records)" -eq "$painted" ] || fail "moves after the restore logged $(($(records) - painted)) records"
+before=$(readout)
 xdotool mousemove --window "$win" "$exit_x" "$exit_y"
-sleep 0.5
+wait_until 60 readout_moved_or_ended "$before" || fail "the readout did not follow the pointer onto exit"
 alive || fail "a move over exit after the restore ended the program"
 
 click_on exit
-for _ in $(seq 30); do alive || break; sleep 0.1; done
-alive && fail "the exit button did not end the program"
+wait_until 30 program_ended || fail "the exit button did not end the program"
 wait "$pid"
 code=$?
 pid=""

@@ -30,8 +30,7 @@ wait_for_pixel 100 100 CBCBCB "the editor's canvas did not appear"
 
 # Name the drawing, paint a dab, save, start anew, open: the dab comes back.
 type_name smoke
-xdotool mousemove --window "$win" 300 300 mousedown 1
-sleep 0.3
+press_seen 300 300
 xdotool mouseup 1
 xdotool mousemove --window "$win" 200 440
 wait_for_pixel 300 300 000000 "the pen did not paint"

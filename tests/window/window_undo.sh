@@ -22,8 +22,14 @@ fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/window_helpers.sh"
 start_xvfb
 
-# The pointer rests right of the palette, away from everything a step changes.
-rest() { xdotool mousemove --window "$win" 620 300; sleep 0.5; }
+# The pointer rests right of the palette, away from everything a step changes;
+# it goes to one of two places there, the other than it was, and the readout
+# shows the editor has read every event sent before.
+rest_y=300
+rest() {
+    rest_y=$((rest_y == 300 ? 304 : 300))
+    move_seen 620 "$rest_y"
+}
 # A digest of the area steps change: the canvas and the strips round it, right
 # of the readout's corner.
 shot() {
@@ -38,15 +44,13 @@ stroke() {
     xdotool mousemove --window "$win" "$1" "$2" mousedown 1
     shift 2
     while [ $# -ge 2 ]; do
-        sleep 0.1
-        xdotool mousemove --window "$win" "$1" "$2"
+        move_seen "$1" "$2"
         shift 2
     done
-    sleep 0.1
     xdotool mouseup 1
     rest
 }
-keys() { xdotool key "$1"; sleep 0.5; }
+keys() { xdotool key "$1"; rest; }
 expect() {  # NAME DIGEST: the canvas now must be the one of NAME
     local now
     now=$(shot)
@@ -71,12 +75,12 @@ filled=$(shot)
 keys ctrl+z
 expect "undo of the fill did not give the painted canvas back" "$painted"
 [ "$(status_area)" != "$name_shown" ] || fail "the status area did not say the step was undone"
-sleep 2
-[ "$(status_area)" = "$name_shown" ] || fail "the undo message did not give way to the file name"
+status_area_is() { [ "$(status_area)" = "$1" ]; }
+wait_until 40 status_area_is "$name_shown" || fail "the undo message did not give way to the file name"
 # Save after the undo writes the drawing without the fill.
 type_name und
 click_on save
-sleep 0.5
+wait_until 50 test -s "$work/images/und.pik" || fail "no drawing saved after the undo"
 keys ctrl+y
 expect "redo of the fill did not give the filled canvas back" "$filled"
 
@@ -88,10 +92,10 @@ keys ctrl+z
 expect "undo of New did not give the drawing back" "$filled"
 type_name pic
 click_on export
-sleep 0.5
+wait_until 50 test -s "$work/extimgs/pic.pik" || fail "no export"
 type_name one
 click_on save
-sleep 0.5
+wait_until 50 test -s "$work/images/one.pik" || fail "no drawing saved as one"
 
 # Open, undo.
 click_on new
@@ -118,8 +122,7 @@ keys ctrl+z
 expect "undo of the import did not give the canvas before it back" "$second"
 
 # Ctrl+Z typed into the name entry is no undo.
-click_on name
-sleep 0.3
+start_name_entry
 xdotool key ctrl+z
 xdotool type --delay 50 "pic"
 xdotool key Return
@@ -149,7 +152,7 @@ click_on open
 rest
 expect "the log left by a SIGKILL after an undo does not open as the canvas before the kill" "$before_kill"
 click_on exit
-for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait_until 30 program_ended || fail "the exit button did not end the program"
 wait "$pid"
 pid=""
 
